@@ -1,0 +1,91 @@
+# Shared build settings and the small functions every folder uses.
+
+set(VL_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+if(VL_WERROR)
+  list(APPEND VL_WARNINGS -Werror)
+endif()
+
+add_library(vl_options INTERFACE)
+target_compile_options(vl_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:${VL_WARNINGS}>
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wno-unused-parameter>)
+# Floating point stays IEEE: no -ffast-math. Reductions that may be reordered
+# say so with '#pragma omp simd reduction', which -fopenmp-simd enables without
+# pulling in the OpenMP runtime.
+target_compile_options(vl_options INTERFACE -fopenmp-simd)
+if(VL_NATIVE)
+  target_compile_options(vl_options INTERFACE -march=native)
+endif()
+if(VL_SANITIZE)
+  target_compile_options(vl_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(vl_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# vl_library(NAME [SHARED] [SOURCES ...] [DEPS ...] [PUBLIC_INCLUDE dir])
+# Without SOURCES the folder's *.cpp and *.c files are taken. Includes are
+# written from the project root ("dsp/EQ.h"), so the root is on every path.
+function(vl_library name)
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;DEPS;PUBLIC_INCLUDE" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${A_PUBLIC_INCLUDE})
+  target_link_libraries(${name} PUBLIC vl_options ${A_DEPS})
+endfunction()
+
+# vl_test(NAME [SOURCES ...] DEPS ...): one GoogleTest executable, one CTest
+# entry. Without SOURCES the folder's *.cpp files are taken.
+function(vl_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE vl_options ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(A_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENV}")
+  endif()
+endfunction()
+
+# vl_bench(NAME SOURCES ... DEPS ...): a Google Benchmark program (not run by CTest).
+function(vl_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE vl_options ${A_DEPS} benchmark::benchmark)
+endfunction()
+
+# vl_fuzz(NAME SOURCES ... DEPS ...): a libFuzzer target; its seed corpus is
+# fuzz/corpus/NAME. CTest runs each for a bounded time (VL_FUZZ_SECONDS).
+set(VL_FUZZ_SECONDS 60 CACHE STRING "Seconds each fuzz target runs under CTest")
+function(vl_fuzz name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE vl_options ${A_DEPS})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+            ${CMAKE_CURRENT_BINARY_DIR}/${name} -max_total_time=${VL_FUZZ_SECONDS}
+            -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 ${work} ${corpus})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900
+    FIXTURES_REQUIRED fuzzdir-${name})
+  add_test(NAME ${name}-workdir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
+  set_tests_properties(${name}-workdir PROPERTIES FIXTURES_SETUP fuzzdir-${name})
+endfunction()

@@ -14,17 +14,15 @@ class TinyEffect : public AudioEffectX {
   void processReplacing(float**, float**, VstInt32) override {}
   void setParameter(VstInt32 index, float value) override {
     seen.push_back({index, value});
-    hostRequestsAtSet = FakeHostRequests();
+    if (host) hostRequestsAtSet = host->requests.size();
   }
   void getParameterName(VstInt32 index, char* text) override {
     std::strcpy(text, index == 1 ? "Second" : "First");
   }
   std::vector<std::pair<VstInt32, float>> seen;
+  FakeHost* host = nullptr;  // to see what the host had heard when a value arrived
   size_t hostRequestsAtSet = 0;
-  static FakeHost* host;
-  static size_t FakeHostRequests() { return host ? host->requests.size() : 0; }
 };
-FakeHost* TinyEffect::host = nullptr;
 
 class CountingEditor : public AEffEditor {
  public:
@@ -74,10 +72,9 @@ TEST(AudioEffect, WithoutHostEveryRequestAnswersNothing) {
 
 TEST(AudioEffect, AutomationSetsTheValueBeforeTellingTheHost) {
   FakeHost host;
-  TinyEffect::host = &host;
   TinyEffect effect(FakeHost::callback);
+  effect.host = &host;
   effect.setParameterAutomated(1, 0.75f);
-  TinyEffect::host = nullptr;
 
   ASSERT_EQ(effect.seen.size(), 1u);
   EXPECT_EQ(effect.seen[0], std::make_pair(VstInt32(1), 0.75f));

@@ -1,6 +1,9 @@
 # Shared build settings and the small functions every folder uses.
 
-set(VL_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+set(VL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VL_WARNINGS -Wshadow=local)
+endif()
 if(VL_WERROR)
   list(APPEND VL_WARNINGS -Werror)
 endif()

@@ -73,7 +73,8 @@ struct DelayLine {
     /// entry the next write replaces).
     double sampleAt(int32_t age) const
     {
-        return buffer[(writeIndex + size - age) % size];
+        const int32_t index = writeIndex - age;
+        return buffer[index < 0 ? index + size : index];
     }
 
     std::unique_ptr<double[]> storage;  ///< kGuard mirror entries, then the ring

@@ -111,7 +111,9 @@ double DelayLine::plainLagrange(int32_t order, double position) const
         constexpr int N = 7;
         double weights[N + 1];
         lagrangeWeights<N>(t, weights);
-        const int32_t newest = (writeIndex + size - i) % size;  // entry i samples old
+        int32_t newest = writeIndex - i;  // entry i samples old
+        if (newest < 0)
+            newest += size;
         const double* taps = buffer + newest - N;                // entry i + N samples old
         double sum = 0.0;
 #pragma omp simd reduction(+ : sum)

@@ -320,3 +320,34 @@ TEST(EQ, TinyStateValuesBecomeZero)
         for (double v : s)
             EXPECT_NE(std::fpclassify(v), FP_SUBNORMAL);
 }
+
+// The analysis of the analog prototype at the corner, where each section
+// is -jQ (low-pass), +jQ (high-pass), 1 (band-pass) or 0 (notch).
+TEST(EQ, PrototypeAnalysisAtTheCorner)
+{
+    struct Case {
+        int32_t type;
+        double magnitude;  // per section, Q = 3
+        double phase;      // per section
+    };
+    const Case cases[] = {
+        {kEQLowPass, 3.0, -kPi / 2}, {kEQHighPass, 3.0, kPi / 2}, {kEQBandPass, 1.0, 0.0}, {kEQNotch, 0.0, 0.0}};
+    for (const Case& c : cases) {
+        for (int32_t order : {2, 4}) {
+            const int sections = order / 2;
+            EQ eq = makeFilter(c.type, order, 1000.0f, 3.0f, 48000.0f);
+            const double corner = 1000.0;
+            EXPECT_NEAR(eq.analogMagnitude(corner, false), std::pow(c.magnitude, sections), 1e-6) << c.type;
+            if (c.magnitude > 0.0) {
+                EXPECT_NEAR(eq.analogPhase(corner, false), sections * c.phase, 1e-6) << c.type;
+            }
+            // The digital cascade matches its prototype closely near the corner.
+            if (c.type != kEQNotch) {
+                EXPECT_NEAR(eq.matchingRatio(corner), 1.0, 0.01) << c.type;
+            }
+            eq.setBypass(1);
+            EXPECT_EQ(eq.analogMagnitude(corner, false), 1.0);
+            EXPECT_NEAR(eq.analogMagnitude(corner, true), std::pow(c.magnitude, sections), 1e-6);
+        }
+    }
+}

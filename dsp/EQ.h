@@ -5,6 +5,18 @@
 // of the coefficients over 1000 samples, so the filter can be swept at audio
 // rate without clicks. EQ knows nothing of parameters or hosts.
 //
+// Designs, one second-order section copied into every section:
+//  - low-pass: magnitude-matched to the analog prototype w^2/(s^2 + (w/Q)s +
+//    w^2) at DC, at the Nyquist frequency and at two frequencies between,
+//    realised as a bilinear transform with its own frequency scale;
+//  - high-pass, notch: the bilinear transform prewarped at the corner,
+//    blended with the pole-zero (matched-z) mapping of the prototype so the
+//    gain at Nyquist follows the prototype's; poles are kept inside the unit
+//    circle;
+//  - band-pass: the prewarped bilinear transform alone.
+// Design frequencies are limited to 0.45 x the sample rate. Redesigns run
+// only in update(true) and only when a designed-for setting changed.
+//
 // Calling context: the setters of type, order and bypass run on the thread
 // that applies the effect's settings; everything else runs on the audio
 // thread. Nothing here allocates, locks or logs.

@@ -262,7 +262,6 @@ inline double processSections(double x, double (&state)[EQ::kMaxSections][4],
         double* c = &current[0][0];
         const double* t = &target[0][0];
         const double* inc = &increment[0][0];
-#pragma omp simd
         for (int k = 0; k < N * 5; ++k)
             c[k] = t[k] - counter * inc[k];
     }

@@ -351,3 +351,58 @@ TEST(EQ, PrototypeAnalysisAtTheCorner)
         }
     }
 }
+
+// The cascade kernel against a plain direct-form-I reference that follows
+// the ramp rule sample by sample (current = target - counter x increment
+// while the counter is not negative), for 1 to 4 sections, through a
+// redesign in the middle of a ramp.
+TEST(EQ, CascadeMatchesAPlainReference)
+{
+    for (int32_t order : {2, 4, 6, 8}) {
+        EQ eq = makeFilter(kEQLowPass, order, 800.0f, 1.5f, 44100.0f);
+        eq.setFrequency(3000.0f);
+        eq.update(true);
+        const int n = eq.sectionCount;
+        double current[EQ::kMaxSections][5], state[EQ::kMaxSections][4] = {};
+        std::copy(&eq.currentCoefficients[0][0], &eq.currentCoefficients[0][0] + 20, &current[0][0]);
+        double target[EQ::kMaxSections][5], increment[EQ::kMaxSections][5];
+        int counter = eq.rampCounter;
+        auto snapshotRamp = [&] {
+            std::copy(&eq.targetCoefficients[0][0], &eq.targetCoefficients[0][0] + 20, &target[0][0]);
+            std::copy(&eq.coefficientIncrements[0][0], &eq.coefficientIncrements[0][0] + 20, &increment[0][0]);
+            counter = eq.rampCounter;
+        };
+        snapshotRamp();
+        unsigned noise = 99;
+        double worst = 0.0;
+        for (int i = 0; i < 3000; ++i) {
+            if (i == 400) {  // a new design while the first ramp runs
+                eq.setQ(0.6f);
+                eq.update(true);
+                snapshotRamp();
+            }
+            noise = noise * 1664525u + 1013904223u;
+            double x = static_cast<double>(noise >> 8) / (1 << 24) - 0.5;
+            double ref = x;
+            for (int s = 0; s < n; ++s) {
+                double* c = current[s];
+                if (counter >= 0)
+                    for (int k = 0; k < 5; ++k)
+                        c[k] = target[s][k] - counter * increment[s][k];
+                double* v = state[s];
+                const double y = c[0] * ref + c[1] * v[0] + c[2] * v[1] - c[3] * v[2] - c[4] * v[3];
+                v[1] = v[0];
+                v[0] = ref;
+                v[3] = v[2];
+                v[2] = y;
+                ref = y;
+            }
+            if (counter >= 0)
+                --counter;
+            eq.processSample(x);
+            worst = std::max(worst, std::fabs(x - ref));
+        }
+        EXPECT_LT(worst, 1e-12) << "order " << order;
+        EXPECT_EQ(eq.rampCounter, -1);
+    }
+}

@@ -156,6 +156,14 @@ protected:
     AutomationLog log;
 };
 
+// Host error codes the tests expect (the library's values).
+constexpr ComponentResult kErrInvalidArgumentValue = -7010;
+constexpr ComponentResult kErrBadIndexValue = -7011;
+constexpr ComponentResult kErrBadHandleValue = -7012;
+constexpr ComponentResult kErrBufferTooSmallValue = -7013;
+constexpr ComponentResult kErrBadChunkValue = -7014;
+constexpr ComponentResult kErrNotOpenValue = -7015;
+
 constexpr OSType fourCC(const char (&c)[5])
 {
     return (static_cast<OSType>(static_cast<unsigned char>(c[0])) << 24)

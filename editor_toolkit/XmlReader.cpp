@@ -388,7 +388,10 @@ void appendDefault(XmlRoot* root, char* element, char* attribute, char* value, c
         index = static_cast<ptrdiff_t>(tableLength(root->attributeDefaults)) - 1;
     }
     char** list = root->attributeDefaults[index];
-    const size_t n = tableLength(list);
+    // Defaults may be null: walk the triples by their names.
+    size_t n = 1;
+    while (list[n])
+        n += 3;
     list = xmlRealloc(list, n + 4);
     list[n] = attribute;
     list[n + 1] = value;

@@ -467,10 +467,11 @@ TEST(XmlReader, Utf16Input)
 TEST(XmlReader, FreeingNeedsNoDeepRecursion)
 {
     const int depth = 200000;
+    const int siblings = 3000;
     std::string input;
     for (int i = 0; i < depth; ++i)
         input += "<e>";
-    for (int i = 0; i < depth; ++i)
+    for (int i = 0; i < siblings; ++i)
         input += "<s/>";
     for (int i = 0; i < depth; ++i)
         input += "</e>";

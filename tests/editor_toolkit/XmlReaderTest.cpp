@@ -457,6 +457,15 @@ TEST(XmlReader, Utf16Input)
         EXPECT_EQ(doc.root->name ? std::string(doc.root->name) : "", c.name);
         EXPECT_EQ(std::string(doc.root->text), c.text);
     }
+    // Three bytes of output per unit: the buffer grows beyond the input length.
+    std::u16string euros(3000, u'\u20AC');
+    std::string euroBytes;
+    for (int i = 0; i < 3000; ++i)
+        euroBytes += "\xE2\x82\xAC";
+    Doc grown(utf16(u"<r>" + euros + u"</r>", true));
+    EXPECT_EQ(grown.error(), "");
+    EXPECT_EQ(std::string(grown.root->text), euroBytes);
+
     Doc withValue(utf16(u"<r v='\u00E9'/>", false));
     ASSERT_EQ(withValue.error(), "");
     EXPECT_EQ(std::get<1>(attributesOf(withValue.root)[0]), "\xC3\xA9");

@@ -277,8 +277,14 @@ public:
         const size_t n = flags_.size();
         if (n == 0)
             return xmlEmptyList;
-        auto** list = static_cast<char**>(xmlAlloc((2 * n + 2) * sizeof(char*)));
         auto* flags = static_cast<char*>(xmlAlloc(n + 1));
+        char** list;
+        try {
+            list = static_cast<char**>(xmlAlloc((2 * n + 2) * sizeof(char*)));
+        } catch (...) {
+            std::free(flags);
+            throw;
+        }
         std::memcpy(list, items_.data(), 2 * n * sizeof(char*));
         std::memcpy(flags, flags_.data(), n);
         flags[n] = 0;
@@ -732,6 +738,8 @@ private:
     char* lastStart_ = nullptr;
 };
 
+XmlRoot* parseInto(XmlRoot* root, char* text, size_t length);
+
 void freeRecordTables(XmlRoot* root)
 {
     for (size_t i = 2 * kDefaultEntityCount; root->entities[i]; i += 2)
@@ -793,6 +801,20 @@ XmlRoot* newXmlDocument()
 XmlRoot* parseXmlText(char* text, size_t length)
 {
     XmlRoot* root = newXmlDocument();
+    try {
+        return parseInto(root, text, length);
+    } catch (...) {
+        // Out of memory: the record and what hangs from it go before the
+        // failure is passed on.
+        freeXmlTree(root);
+        throw;
+    }
+}
+
+namespace {
+
+XmlRoot* parseInto(XmlRoot* root, char* text, size_t length)
+{
     root->sourceText = text;
     if (length == 0)
         return setXmlError(root, nullptr, "root tag missing");
@@ -812,6 +834,8 @@ XmlRoot* parseXmlText(char* text, size_t length)
     Parser(root).run(text, length);
     return root;
 }
+
+} // namespace
 
 char* convertUtf16ToUtf8(const char* text, size_t length, size_t* outLength)
 {

@@ -66,7 +66,7 @@ extern char* xmlEmptyList[1];
 /// Parses `length` bytes of a writable text in place (no terminator needed:
 /// the last byte is remembered and replaced by NUL). Never returns null; parse
 /// errors are in `errorText`. The text must stay alive until freeXmlTree.
-/// Throws std::bad_alloc when memory runs out, as any allocation would.
+/// When memory runs out it frees what it built and throws std::bad_alloc.
 XmlRoot* parseXmlText(char* text, size_t length);
 
 /// Frees the node, its descendants and the siblings after it in document

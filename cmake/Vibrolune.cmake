@@ -58,9 +58,12 @@ function(vl_test name)
     set(A_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
-  if(A_ENV)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENV}")
-  endif()
+  # Each test program gets a home folder of its own (registry file, drive C:),
+  # so no test touches the user's settings; ENV entries given here come after
+  # and win.
+  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  file(MAKE_DIRECTORY ${home})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "VIBROLUNE_HOME=${home};${A_ENV}")
 endfunction()
 
 # vl_bench(NAME SOURCES ... DEPS ...): a Google Benchmark program (not run by CTest).

@@ -75,13 +75,15 @@ Plug::Plug(audioMasterCallback hostCallback) : PlugBaseJSON(hostCallback, parame
         if (AEffEditor* made = editorFactory(this)) setEditor(made);
     }
 
-    // Settings defaults from the module's "defaults" resource.
+    // Settings defaults from the module's "defaults" resource (the module
+    // that carries the effect holds the resources: no other handle is needed).
     GlobalSettings* settings = getGlobalSettings();
-    HRSRC found = FindResourceA(hInstance, "defaults", "json");
-    HGLOBAL loaded = found ? LoadResource(hInstance, found) : nullptr;
+    const HMODULE module = nullptr;
+    HRSRC found = FindResourceA(module, "defaults", "json");
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     if (bytes) {
-        DWORD size = SizeofResource(hInstance, found);
+        const DWORD size = SizeofResource(module, found);
         char* text = static_cast<char*>(std::malloc(size + 1));
         if (text) {
             std::memcpy(text, bytes, size);

@@ -36,13 +36,22 @@ constexpr int kShapeKindRandom = 6;         // "C Random"
 constexpr int kShapeKindRandomStepped = 7;  // "C Rnd S"
 
 /// Low eleven bits of trunc(x) + offset, as two's-complement arithmetic on the
-/// integer would give them; exact for any finite x (fmod of an integer-valued
-/// double is exact), 0 for a non-finite x.
-int wrappedIndex(double x, int offset) {
-    if (!std::isfinite(x)) return offset & 2047;
-    const double reduced = std::fmod(std::trunc(x), 2048.0);  // -2047..2047
-    return (static_cast<int>(reduced) + offset) & 2047;
+/// integer gives them (negative values wrap); 64-bit, and exact for any finite
+/// x (an integer-valued double reduces exactly modulo 2048); 0 + offset for a
+/// non-finite x.
+inline int wrappedIndex(double x, int offset) {
+    int64_t whole;
+    if (std::fabs(x) < 4.0e18) {
+        whole = static_cast<int64_t>(x);
+    } else {
+        if (!std::isfinite(x)) return offset & 2047;
+        whole = static_cast<int64_t>(std::fmod(std::trunc(x), 2048.0));
+    }
+    return static_cast<int>((whole + offset) & 2047);
 }
+
+/// fmod(x, 2) with the sign of x: exact as x - 2 trunc(x / 2) for |x| < 2^53.
+inline double remainderOfTwo(double x) { return x - 2.0 * std::trunc(x * 0.5); }
 
 }  // namespace
 
@@ -92,7 +101,7 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
 
     for (VstInt32 i = 0; i < frames; ++i) {
         const double beats = position / beatSamples;
-        const double inPair = std::fmod(beats, 2.0);
+        const double inPair = remainderOfTwo(beats);
         const double w = inPair < firstBeat ? inPair / firstBeat : 1.0 + (inPair - firstBeat) / (2.0 - firstBeat);
         swung = (beats - inPair + w) * beatSamples;
         const int index = wrappedIndex(swung * rate, phaseOffset);

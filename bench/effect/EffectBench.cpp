@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,58 +164,133 @@ void setCounters(benchmark::State& state, double macsPerFrame) {
     state.counters["macs_per_frame"] = macsPerFrame;
 }
 
-void BM_Effect(benchmark::State& state, Config c) {
-    startTransport();
-    auto p = makeEffect(c);
-    Signal in;
-    std::vector<float> outL(kFrames), outR(kFrames);
-    float* ins[4] = {in.l.data(), in.r.data(), nullptr, nullptr};
-    float* outs[2] = {outL.data(), outR.data()};
-    for (int warm = 0; warm < 20; ++warm) p->processReplacing(ins, outs, kFrames);
-    for (auto _ : state) {
-        p->processReplacing(ins, outs, kFrames);
-        advanceTransport();
-        benchmark::DoNotOptimize(outL.data());
-    }
-    setCounters(state, effectMacsPerFrame(*p));
+// The same engines with the same settings, fed the destination signals the
+// effect's own matrix made for them (captured over kCaptured blocks and
+// replayed in turn) and the converted input: what the engines cost by
+// themselves, without LFOs, follower, matrix, routing or host traffic.
+constexpr int kCaptured = 32;
+
+struct Destinations {
+    std::vector<double> d[9];
+};
+
+void capture(Plug& p, std::vector<Destinations>& into, int block) {
+    for (int d = 0; d < 9; ++d) into[block].d[d].assign(p.workBuffers[6 + d], p.workBuffers[6 + d] + kFrames);
 }
 
-// The same engines with the same settings, fed constant control signals (the
-// destinations' base values) and the converted input: no LFOs, follower,
-// matrix or host traffic.
-void BM_Engines(benchmark::State& state, Config c) {
-    startTransport();
-    auto p = makeEffect(c);
-    Signal in;
-    std::vector<float> outL(kFrames), outR(kFrames);
-    float* ins[4] = {in.l.data(), in.r.data(), nullptr, nullptr};
-    float* outs[2] = {outL.data(), outR.data()};
-    p->processReplacing(ins, outs, kFrames);  // destinations of the last engine prepared
-    std::vector<double> dest[9];
-    for (int d = 0; d < 9; ++d) dest[d].assign(p->workBuffers[6 + d], p->workBuffers[6 + d] + kFrames);
-    std::vector<double> l(kFrames), r(kFrames);
-    const bool both = engineRuns(*p) == 2;
-    for (auto _ : state) {
+/// The engines of a configuration, replaying captured destination signals.
+class EngineReplay {
+public:
+    explicit EngineReplay(const Config& c) : p(makeEffect(c)), first(kCaptured), second(kCaptured) {
+        both = engineRuns(*p) == 2;
+        // In a two-engine mode the work buffers end up holding the second
+        // engine's destinations; a one-engine twin with the same settings
+        // yields the first engine's (the sources do not depend on the mode).
+        Config single = c;
+        single.stereoMode = 0;
+        auto twin = both ? makeEffect(single) : nullptr;
+        std::vector<float> outL(kFrames), outR(kFrames);
+        float* ins[4] = {in.l.data(), in.r.data(), nullptr, nullptr};
+        float* outs[2] = {outL.data(), outR.data()};
+        startTransport();
+        for (int b = 0; b < kCaptured; ++b) {
+            p->processReplacing(ins, outs, kFrames);
+            capture(*p, both ? second : first, b);
+            if (twin) {
+                twin->processReplacing(ins, outs, kFrames);
+                capture(*twin, first, b);
+            }
+            advanceTransport();
+        }
+        l.resize(kFrames);
+        r.resize(kFrames);
+    }
+
+    void block() {
         for (int i = 0; i < kFrames; ++i) {
             l[i] = in.l[i];
             r[i] = in.r[i];
         }
-        auto run = [&](Shifter& e, double* a, double* b) {
-            double* ch[2] = {a, b};
-            e.process(ch, kFrames, dest[1].data(), dest[0].data(), dest[2].data(), dest[3].data(), dest[4].data(),
-                      dest[5].data(), dest[6].data(), dest[7].data(), dest[8].data());
-        };
         if (both) {
-            run(p->engineA, l.data(), nullptr);
-            run(p->engineB, r.data(), nullptr);
+            run(p->engineA, first[next], l.data(), nullptr);
+            run(p->engineB, second[next], r.data(), nullptr);
         } else {
-            run(p->engineA, l.data(), r.data());
+            run(p->engineA, first[next], l.data(), r.data());
         }
+        next = (next + 1) % kCaptured;
         benchmark::DoNotOptimize(l.data());
     }
-    double macs = engineMacsPerFrame(p->engineA);
-    if (both) macs += engineMacsPerFrame(p->engineB);
-    setCounters(state, macs);
+
+    double macsPerFrame() const {
+        return engineMacsPerFrame(p->engineA) + (both ? engineMacsPerFrame(p->engineB) : 0.0);
+    }
+
+private:
+    static void run(Shifter& e, const Destinations& dest, double* a, double* b) {
+        double* ch[2] = {a, b};
+        const auto& d = dest.d;
+        e.process(ch, kFrames, d[1].data(), d[0].data(), d[2].data(), d[3].data(), d[4].data(), d[5].data(),
+                  d[6].data(), d[7].data(), d[8].data());
+    }
+
+    std::unique_ptr<Plug> p;
+    Signal in;
+    std::vector<Destinations> first, second;
+    std::vector<double> l, r;
+    bool both = false;
+    int next = 0;
+};
+
+/// The whole effect of a configuration on the test signal, transport playing.
+class EffectRun {
+public:
+    explicit EffectRun(const Config& c) : p((startTransport(), makeEffect(c))), outL(kFrames), outR(kFrames) {
+        for (int warm = 0; warm < 20; ++warm) block();
+    }
+    void block() {
+        float* ins[4] = {in.l.data(), in.r.data(), nullptr, nullptr};
+        float* outs[2] = {outL.data(), outR.data()};
+        p->processReplacing(ins, outs, kFrames);
+        advanceTransport();
+        benchmark::DoNotOptimize(outL.data());
+    }
+    double macsPerFrame() { return effectMacsPerFrame(*p); }
+
+private:
+    std::unique_ptr<Plug> p;
+    Signal in;
+    std::vector<float> outL, outR;
+};
+
+void BM_Effect(benchmark::State& state, Config c) {
+    EffectRun run(c);
+    for (auto _ : state) run.block();
+    setCounters(state, run.macsPerFrame());
+}
+
+void BM_Engines(benchmark::State& state, Config c) {
+    EngineReplay replay(c);
+    for (auto _ : state) replay.block();
+    setCounters(state, replay.macsPerFrame());
+}
+
+/// Time the effect adds to its engines' own, in percent: both run in turn,
+/// eight blocks at a time, so that a changing machine load hits both alike.
+double pairedOverheadPercent(const Config& c) {
+    EffectRun effect(c);
+    EngineReplay engines(c);
+    double effectSeconds = 0.0, engineSeconds = 0.0;
+    using clock = std::chrono::steady_clock;
+    for (int round = 0; round < 150; ++round) {
+        auto t0 = clock::now();
+        for (int b = 0; b < 8; ++b) effect.block();
+        auto t1 = clock::now();
+        for (int b = 0; b < 8; ++b) engines.block();
+        auto t2 = clock::now();
+        effectSeconds += std::chrono::duration<double>(t1 - t0).count();
+        engineSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    return 100.0 * (effectSeconds / engineSeconds - 1.0);
 }
 
 void BM_ReferenceDot64(benchmark::State& state) {
@@ -231,16 +305,6 @@ void BM_ReferenceDot64(benchmark::State& state) {
         benchmark::Counter(64.0 * (4096 - 63), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Collects each run's real time per iteration for the closing summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,15 +315,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("Engines/") + c.name).c_str(), BM_Engines, c);
     }
     std::printf("reference 64-tap dot product: %.2f G multiply-adds/s\n", referenceMacsPerSecond() * 1e-9);
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-20s %16s\n", "configuration", "matrix+bookkeeping");
-    for (const Config& c : kConfigs) {
-        const auto e = reporter.times.find(std::string("Effect/") + c.name);
-        const auto g = reporter.times.find(std::string("Engines/") + c.name);
-        if (e == reporter.times.end() || g == reporter.times.end() || g->second <= 0.0) continue;
-        std::printf("%-20s %+15.1f%%\n", c.name, 100.0 * (e->second / g->second - 1.0));
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nwhat the matrix and the block bookkeeping add to the engines' own time\n");
+    std::printf("(effect and engines alone run in turn, 1200 blocks each)\n");
+    for (const Config& c : kConfigs) std::printf("%-20s %+8.1f%%\n", c.name, pairedOverheadPercent(c));
     benchmark::Shutdown();
     return 0;
 }

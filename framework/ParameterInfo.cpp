@@ -9,7 +9,7 @@ namespace {
 float clampUnit(float x) { return x > 0.f ? (x < 1.f ? x : 1.f) : 0.f; }
 
 float clampPlain(float p, float minimum, float maximum) {
-  if (!(p <= maximum)) p = maximum;
+  if (p > maximum) p = maximum;
   if (!(p >= minimum)) p = minimum;
   return p;
 }

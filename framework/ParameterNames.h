@@ -16,7 +16,7 @@
 // Makes the enumeration and keeps its declaration, as written, as text.
 #define VL_DECLARE_PARAMETER_ENUM(...) \
   enum : int32_t { __VA_ARGS__ };      \
-  constexpr const char* parameterEnumText = #__VA_ARGS__;
+  inline constexpr const char* parameterEnumText = #__VA_ARGS__;
 
 // Entries are "name" or "name=N"; an "=N" resets the running number. Keep one
 // entry per line with no blank before a comma and no comment inside the list:

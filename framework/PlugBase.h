@@ -88,7 +88,9 @@ class PlugBase : public AudioEffectX, public AuWrappableInterface {
   void setProgramName(char* name) override;
   void getProgramName(char* name) override;
   void getParameterLabel(VstInt32 index, char* label) override;
+  /// The current value's text (see displayValue); `text` holds 64 bytes.
   void getParameterDisplay(VstInt32 index, char* text) override;
+  /// Names and labels have at most 31 characters.
   void getParameterName(VstInt32 index, char* text) override;
   /// Audio thread: deprecated accumulating process, processBlock with accumulate 1.
   void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
@@ -111,8 +113,9 @@ class PlugBase : public AudioEffectX, public AuWrappableInterface {
   virtual float toPlain(VstInt32 index, float normalized);
   virtual float getParameterPlain(VstInt32 index);
   virtual void displayCurrentValue(VstInt32 index, char* text, bool alternate);
-  /// The value text of `value` for parameter `index` (a few dozen characters
-  /// at most). The base ignores `alternate`.
+  /// The value text of `value` for parameter `index` into `text`, which holds
+  /// at least 64 bytes; nothing outside the parameters. The base ignores
+  /// `alternate`; the decimal point is '.' in every locale.
   virtual void displayValue(VstInt32 index, float value, char* text, bool alternate);
   /// 0 for a continuous parameter, else the number of host control steps.
   virtual VstInt32 getParameterSteps(VstInt32 index);

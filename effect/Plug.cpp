@@ -368,18 +368,12 @@ void Plug::writeProgramJSON(JSONItem* object, int program) {
 
 void Plug::readProgramJSON(JSONItem* object, int program) {
     if (!object || program < 0 || program >= kNumPrograms) return;
-    // A member that is not a number reads as 0; a value that is not finite as
-    // a float keeps the stored one.
+    // As for the parameters: a member that is not a number reads as 0, a
+    // value that is not finite as a float keeps the stored one.
     auto numberOf = [](const JSONItem* item) { return item->type == kJSONNumber ? item->numberValue : 0.0; };
 
-    if (JSONItem* values = jsonGetObjectItem(object, "parameters")) {
-        for (int i = 0; i < kNumProgramParams; ++i) {
-            JSONItem* member = jsonGetObjectItem(values, parameterNameOf(i));
-            if (!member) continue;
-            const float v = convertLoadedValue(i, numberOf(member));
-            if (std::isfinite(v)) programs[program].values[i] = v;
-        }
-    }
+    // Program parameters only: the sequencer's (131..134) stay as they are.
+    readParameterMembers(object, programs[program].values, kNumProgramParams);
     ProgramGUIData& gui = programGUIData[program];
     if (JSONItem* values = jsonGetObjectItem(object, "gui_parameters")) {
         for (int n = 0; n < kNumGUIValues; ++n) {

@@ -222,8 +222,7 @@ TEST(Chunk, PresetChunkCarriesGUIValuesAndShapeTexts) {
     std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
     bool madeBuffer = false;
     char* text = chunk.data();
-    VstInt32 length = size;
-    unpackChunk(&text, &length, &madeBuffer);
+    ASSERT_TRUE(unpackChunk(&text, size, &madeBuffer));
     const std::string json(text);
     if (madeBuffer) std::free(text);
     const size_t gui = json.find("\"gui_parameters\"");

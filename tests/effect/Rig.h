@@ -9,10 +9,15 @@
 
 #include "effect/Plug.h"
 #include "support/FakeHost.h"
+#include "winhost.h"
 
 class Rig {
 public:
     explicit Rig(float sampleRate = 44100.0f) : sampleRate_(sampleRate) {
+        // Settings in memory, and an idle timer that fires only when a test
+        // lets time pass.
+        static const bool isolated = (w32::useMemoryRegistry(), w32::useVirtualClock(), true);
+        (void)isolated;
         effect_.reset(static_cast<Plug*>(createEffectInstance(&FakeHost::callback)));
         effect_->setSampleRate(sampleRate);
         effect_->resume();
@@ -65,10 +70,8 @@ public:
         advance(frames);
     }
 
-    /// Lets `ms` milliseconds of the module's 10 ms idle timer pass.
-    void pumpIdle(int ms) {
-        for (int t = 0; t < ms; t += 10) effect_->idleTick();
-    }
+    /// Lets `ms` milliseconds pass on the clock of the module's 10 ms idle timer.
+    void pumpIdle(int ms) { w32::runTimers(static_cast<uint64_t>(ms)); }
 
     void noteOn(int note, int velocity) { midi(0x90, note, velocity); }
     void noteOff(int note) { midi(0x80, note, 0); }

@@ -1,9 +1,10 @@
 // The registry below HKEY_CURRENT_USER, kept in memory or in one text file.
 //
-// File form (homeFolder()/registry.txt), one entry a line:
+// File form (homeFolder()/registry.txt), one entry a line, close to a .reg file:
 //   [SOFTWARE\Maker\Product]            a key
-//   "valueName"=1:"text bytes"          a value: type number, then its bytes
-// Bytes outside printable ASCII, '"' and '\' are written as \xHH. The file is
+//   "valueName"=1:"text bytes"          a value of the key above: type number, bytes
+// In quoted fields '\' and '"' are escaped with a backslash; bytes outside
+// printable ASCII are written as \xHH (in key lines too). The file is
 // read at the start of every call and rewritten (through a temporary file and
 // a rename) after every change, so processes see each other's writes.
 #include <sys/stat.h>
@@ -75,7 +76,7 @@ class Registry {
 
   std::string filePath() const { return w32::homeFolder() + "/registry.txt"; }
 
-  // Brings the file's content in (file mode).
+  // Brings the file's content in (file mode). Lines that do not read are skipped.
   void load() {
     if (!fileBacked) return;
     keys.clear();
@@ -86,26 +87,21 @@ class Registry {
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-        std::string path;
-        if (!unescape(line.substr(1, line.size() - 2), path)) continue;
-        current = &ensureKey(path);
+        current = &ensureKey(unescapeKey(line.substr(1, line.size() - 2)));
         continue;
       }
-      if (!current || line.empty() || line[0] != '"') continue;
-      std::size_t close = findQuote(line, 1);
-      if (close == std::string::npos || close + 1 >= line.size() || line[close + 1] != '=')
-        continue;
       std::string name, bytes;
-      if (!unescape(line.substr(1, close - 1), name)) continue;
-      std::size_t colon = line.find(':', close + 2);
-      if (colon == std::string::npos || colon + 1 >= line.size() || line[colon + 1] != '"' ||
-          line.back() != '"')
+      std::size_t pos = 0;
+      if (!current || !readQuoted(line, pos, name) || pos >= line.size() || line[pos] != '=')
         continue;
-      const DWORD type = static_cast<DWORD>(std::strtoul(line.c_str() + close + 2, nullptr, 10));
-      if (!unescape(line.substr(colon + 2, line.size() - colon - 3), bytes)) continue;
+      char* end = nullptr;
+      const unsigned long type = std::strtoul(line.c_str() + pos + 1, &end, 10);
+      if (!end || *end != ':') continue;
+      pos = static_cast<std::size_t>(end - line.c_str()) + 1;
+      if (!readQuoted(line, pos, bytes) || pos != line.size()) continue;
       Value& v = current->values[lowered(name)];
       v.name = name;
-      v.type = type;
+      v.type = static_cast<DWORD>(type);
       v.data.assign(bytes.begin(), bytes.end());
     }
   }
@@ -122,7 +118,7 @@ class Registry {
       if (!out) return false;
       for (const auto& k : keys) {
         if (k.first.empty()) continue;
-        out << '[' << escape(k.second.path) << "]\n";
+        out << '[' << escapeKey(k.second.path) << "]\n";
         for (const auto& v : k.second.values) {
           out << '"' << escape(v.second.name) << "\"=" << v.second.type << ":\""
               << escape(std::string(v.second.data.begin(), v.second.data.end())) << "\"\n";
@@ -158,39 +154,82 @@ class Registry {
       if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), 0700);
     }
   }
+  static void appendHex(std::string& out, unsigned char c) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+    out += hex;
+  }
+  static bool printable(unsigned char c) { return c >= 0x20 && c < 0x7f; }
   static std::string escape(const std::string& bytes) {
     std::string out;
-    char hex[8];
     for (unsigned char c : bytes) {
-      if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (printable(c)) {
         out += static_cast<char>(c);
       } else {
-        std::snprintf(hex, sizeof hex, "\\x%02x", c);
-        out += hex;
+        appendHex(out, c);
       }
     }
     return out;
   }
-  static bool unescape(const std::string& text, std::string& out) {
-    out.clear();
+  static std::string escapeKey(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+      if (printable(c)) out += static_cast<char>(c);
+      else appendHex(out, c);
+    }
+    return out;
+  }
+  static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  // \xHH is a byte; every other backslash stands for itself.
+  static std::string unescapeKey(const std::string& text) {
+    std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '\\') {
+      if (text[i] == '\\' && i + 3 < text.size() &&
+          text[i + 1] == 'x' && hexDigit(text[i + 2]) >= 0 && hexDigit(text[i + 3]) >= 0) {
+        out += static_cast<char>(hexDigit(text[i + 2]) * 16 + hexDigit(text[i + 3]));
+        i += 3;
+      } else {
         out += text[i];
+      }
+    }
+    return out;
+  }
+  // A quoted field starting at `pos`; `pos` ends after its closing quote.
+  static bool readQuoted(const std::string& line, std::size_t& pos, std::string& out) {
+    out.clear();
+    if (pos >= line.size() || line[pos] != '"') return false;
+    for (std::size_t i = pos + 1; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '"') {
+        pos = i + 1;
+        return true;
+      }
+      if (c != '\\') {
+        out += c;
         continue;
       }
-      if (i + 3 >= text.size()) return false;
-      if (text[i + 1] != 'x' || !std::isxdigit(static_cast<unsigned char>(text[i + 2])) ||
-          !std::isxdigit(static_cast<unsigned char>(text[i + 3])))
+      if (i + 1 >= line.size()) return false;
+      const char e = line[i + 1];
+      if (e == '"' || e == '\\') {
+        out += e;
+        i += 1;
+      } else if (e == 'x' && i + 3 < line.size() && hexDigit(line[i + 2]) >= 0 &&
+                 hexDigit(line[i + 3]) >= 0) {
+        out += static_cast<char>(hexDigit(line[i + 2]) * 16 + hexDigit(line[i + 3]));
+        i += 3;
+      } else {
         return false;
-      out += static_cast<char>(std::strtoul(text.substr(i + 2, 2).c_str(), nullptr, 16));
-      i += 3;
+      }
     }
-    return true;
-  }
-  // The closing quote of a quoted field starting after `from` (escapes never
-  // contain a quote, so the first one closes it).
-  static std::size_t findQuote(const std::string& line, std::size_t from) {
-    return line.find('"', from);
+    return false;  // no closing quote
   }
 };
 

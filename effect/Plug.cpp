@@ -360,7 +360,7 @@ void Plug::writeProgramJSON(JSONItem* object, int program) {
         jsonAddItemToObject(values, parameterNameOf(kFirstGUIValue + n), jsonCreateNumber(gui.guiValues[n]));
     jsonAddItemToObject(object, "gui_parameters", values);
     for (int k = 0; k < 3; ++k) {
-        char key[8];
+        char key[16];
         std::snprintf(key, sizeof key, "LFO%d", k);
         jsonAddItemToObject(object, key, jsonCreateString(gui.shapeTexts[k].c_str()));
     }
@@ -384,7 +384,7 @@ void Plug::readProgramJSON(JSONItem* object, int program) {
         }
     }
     for (int k = 0; k < 3; ++k) {
-        char key[8];
+        char key[16];
         std::snprintf(key, sizeof key, "LFO%d", k);
         JSONItem* member = jsonGetObjectItem(object, key);
         if (member && member->type == kJSONString && member->stringValue) gui.shapeTexts[k] = member->stringValue;

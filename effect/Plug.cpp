@@ -346,9 +346,14 @@ JSONItem* Plug::buildStateJSON(bool isPreset) {
 
 JSONItem* Plug::applyStateJSON(const char* text, bool isPreset) {
     JSONItem* tree = PlugBaseJSON::applyStateJSON(text, isPreset);
+    const VstInt32 appliedProgram = getProgram();
     applyingFlag = true;
     if (iPlugEditor* ed = plugEditor(); tree && ed) ed->readEditorState(tree, isPreset);
     applyingFlag = false;
+    // The editor state names the program that was current when the bank was
+    // saved; the bank applied the one current before. Apply the named one, so
+    // that the live values are that program's and later edits land in it.
+    if (tree && !isPreset && getProgram() != appliedProgram) setProgram(getProgram());
     return tree;
 }
 

@@ -49,8 +49,15 @@ ProgramGUIData::ProgramGUIData() {
 }
 
 AudioEffect* createEffectInstance(audioMasterCallback hostCallback) {
-    return new (std::nothrow) Plug(hostCallback);
+    // The object itself is about 4.7 MB, and its base allocates its tables.
+    try {
+        return new Plug(hostCallback);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
+
+static_assert(sizeof(Plug::defaultsPath) == kDefaultsPathSize, "the default-bank loader fills this field");
 
 // ---------------------------------------------------------------------------
 // Construction, reset, destruction

@@ -224,4 +224,5 @@ void Shifter::process(double* const* channels, int32_t frames, const double* pit
         left[i] = dry0 + wet * (o[0] - dry0);
         if (right != nullptr) right[i] = dry1 + wet * (o[1] - dry1);
     }
+    flushPeriodSums();
 }

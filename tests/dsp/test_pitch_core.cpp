@@ -276,6 +276,7 @@ TEST(PitchCoreSearch, SumsMatchDirectSums) {
             mono.push_back(frame[0] + frame[1]);
             s->shiftSample(frame, 20, 0.05, 1.0);
         }
+        s->flushPeriodSums();
         const int q = s->quarterWindow;
         const int last = static_cast<int>(mono.size()) - 1;
         for (int j = 0; j < q; j += 7) {
@@ -324,6 +325,7 @@ TEST(PitchCoreSearch, WindowSwitchKeepsHistoryIndexing) {
             s->shiftSample(frame, 20, 0.05, 1.0);
             counter = (counter + 1) & s->ringMask;
         }
+        s->flushPeriodSums();
         for (int j = 0; j < q; ++j) {
             ASSERT_NEAR(s->correlationSums[j], energy[j], 1e-9) << "block " << block << " j " << j;
             ASSERT_NEAR(s->crossSums[j], cross[j], 1e-9) << "block " << block << " j " << j;

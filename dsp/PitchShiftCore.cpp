@@ -261,13 +261,14 @@ void Shifter::pushHistoryFrame(double ch0, double ch1) {
 namespace {
 
 // Whole read steps for one input sample and the new fraction. readPhase stays
-// in [0, 1), so floor(readPhase) is 0 and the step count is floor(readPhase + r).
+// in [0, 1), so floor(readPhase) is 0 and the step count is floor(readPhase + r)
+// (truncation is floor here: the phase is positive).
 inline int32_t advancePhase(double& readPhase, double r, double& fraction) {
     const double phase = readPhase + r;
-    const double whole = std::floor(phase);
-    fraction = phase - whole;
+    const int32_t whole = static_cast<int32_t>(phase);
+    fraction = phase - static_cast<double>(whole);
     readPhase = fraction;
-    return static_cast<int32_t>(whole);
+    return whole;
 }
 
 }  // namespace
@@ -443,8 +444,9 @@ void Shifter::shiftSample(double* frame, int32_t n, double increment, double r) 
     // Kernel centred 32 frames back; for k < 1 it is stretched into a low-pass
     // at k times the Nyquist frequency, and k restores its unit gain.
     const double k = r <= 1.0 ? r : 1.0 / r;
-    const int32_t i0 = static_cast<int32_t>(std::floor(256.0 * (32.0 + k * (v - 32.0))));
-    const int32_t stride = static_cast<int32_t>(std::floor(256.0 * k));
+    // Both arguments are positive, so truncation is their floor.
+    const int32_t i0 = static_cast<int32_t>(256.0 * (32.0 + k * (v - 32.0)));
+    const int32_t stride = static_cast<int32_t>(256.0 * k);
 
     const int32_t tapBase = kHistoryMask - outputIndex;
     double acc0;

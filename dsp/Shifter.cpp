@@ -128,11 +128,12 @@ void Shifter::process(double* const* channels, int32_t frames, const double* pit
         const float quality = static_cast<float>(qualityOf(q[i]));
         const double mix = clampSignal(outputMix[i], 0.0, 1.0);
         const double smooth = clampSignal(smoothing[i], 0.0, 1.0);
+        // Crossfade length (truncation is floor: smooth is not negative).
         int32_t n;
         if (modeSync) {
-            n = static_cast<int32_t>(std::floor(200.0 * smooth));
+            n = static_cast<int32_t>(200.0 * smooth);
         } else {
-            n = static_cast<int32_t>(std::floor(8820.0 * smooth));
+            n = static_cast<int32_t>(8820.0 * smooth);
             if (n < 32) n = 32;
         }
         // n = 0 is an instant crossfade: a step of 1 takes the weight to its end.

@@ -49,7 +49,9 @@ struct Operands {
 }  // namespace
 
 /// Nanoseconds per multiply-add of the reference dot product of `length`
-/// terms, timed once per process (best of several runs) and kept.
+/// terms, timed once per process (after a warm-up, the best of many short
+/// runs, so that a loaded machine or a clock still ramping up counts least)
+/// and kept.
 double referenceNanosecondsPerMultiplyAdd(int32_t length) {
     static std::vector<std::pair<int32_t, double>> measured;
     for (const auto& m : measured)
@@ -58,7 +60,7 @@ double referenceNanosecondsPerMultiplyAdd(int32_t length) {
     double best = 1e30;
     double sink = 0.0;
     const int64_t rounds = std::max<int64_t>(1, 4000000 / (static_cast<int64_t>(length) * ops.count));
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < 25; ++run) {
         const auto start = std::chrono::steady_clock::now();
         for (int64_t r = 0; r < rounds; ++r) {
             for (int32_t k = 0; k < ops.count; ++k) {

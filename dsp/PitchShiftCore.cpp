@@ -16,6 +16,13 @@
 
 #include "dsp/Shifter.h"
 
+// Sanitizer builds instrument every memory access, which keeps clang from
+// vectorising the '#pragma omp simd' loops below; it then reports each one.
+// The loops stay correct scalar loops there, so the report is only noise.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpass-failed"
+#endif
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

@@ -93,4 +93,7 @@ static void BM_ReferenceDotProduct(benchmark::State& state) {
         static_cast<double>(state.iterations()) * length, benchmark::Counter::kIsRate);
     state.counters["ns/MAC"] = referenceNanosecondsPerMultiplyAdd(length);
 }
-BENCHMARK(BM_ReferenceDotProduct)->Arg(64)->Arg(512)->Arg(1024);
+namespace {
+double fastestOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+}  // namespace
+BENCHMARK(BM_ReferenceDotProduct)->ComputeStatistics("min", fastestOf)->Arg(64)->Arg(512)->Arg(1024);

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,12 @@ const Mode kModes[] = {
     {"SyncFwdNewExtra", 0, 0, 1, 0, 0, 1},
 };
 constexpr int kModeCount = sizeof kModes / sizeof kModes[0];
+
+// On a shared machine the least disturbed of several repetitions is the
+// figure to read (run with --benchmark_repetitions=N): "min" gives the best
+// time and ratio, "max" the best throughput.
+double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 // A counter that shows elapsed time divided by (value), i.e. a ratio when the
 // value is a time in seconds.
@@ -104,6 +111,8 @@ static void BM_ShifterProcess(benchmark::State& state) {
     state.counters["vsRef"] = ratioToTime(samples * macs * referenceNanosecondsPerMultiplyAdd(64) * 1e-9);
 }
 BENCHMARK(BM_ShifterProcess)
+    ->ComputeStatistics("min", minOf)
+    ->ComputeStatistics("max", maxOf)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kModeCount - 1, 1), {0, 1}})
     ->ArgNames({"mode", "stereo"});
 
@@ -130,7 +139,7 @@ static void BM_Interpolation(benchmark::State& state) {
     setThroughput(state, samples);
     state.counters["vsRef"] = ratioToTime(samples * 128.0 * referenceNanosecondsPerMultiplyAdd(64) * 1e-9);
 }
-BENCHMARK(BM_Interpolation);
+BENCHMARK(BM_Interpolation)->ComputeStatistics("min", minOf)->ComputeStatistics("max", maxOf);
 
 // The period-search update alone, per sample: 0 old search (256 lags), 1 new
 // search (256 lags), 2 new search with the extra range (512 lags).
@@ -156,4 +165,7 @@ static void BM_PeriodUpdate(benchmark::State& state) {
     state.counters["MACs/sample"] = macs;
     state.counters["vsRef"] = ratioToTime(samples * macs * referenceNanosecondsPerMultiplyAdd(macs) * 1e-9);
 }
-BENCHMARK(BM_PeriodUpdate)->DenseRange(0, 2, 1);
+BENCHMARK(BM_PeriodUpdate)
+    ->ComputeStatistics("min", minOf)
+    ->ComputeStatistics("max", maxOf)
+    ->DenseRange(0, 2, 1);

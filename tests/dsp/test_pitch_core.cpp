@@ -205,6 +205,30 @@ TEST(PitchCoreReaders, FirstJumpAfterReset) {
     EXPECT_EQ(g->distanceB, 100 - 1);
 }
 
+// Crossfade weights on a constant input (forward readers): the linear
+// weights 1 - w and w keep the level, the cosine weights of the geo reader
+// dip to 2 (1 - cos(pi/4)) = 0.586 in the middle of each crossfade.
+TEST(PitchCoreReaders, CrossfadeWeightsOnConstantInput) {
+    struct Case { Modes modes; double lowest; };
+    const Case cases[] = {{kAllModes[4], 1.0}, {kAllModes[6], 2.0 - 2.0 * std::cos(kPi / 4)}};
+    for (const Case& c : cases) {
+        auto s = makeCore(c.modes);
+        const int n = 40;  // even: the weight passes 0.5 exactly
+        double lowest = 2.0, highest = 0.0;
+        for (int i = 0; i < 2000; ++i) {
+            double frame[2] = {1.0, 1.0};
+            s->shiftSample(frame, n, 1.0 / n, 1.0);
+            // Frames before the ring holds J = 2n frames of input mix in zeros.
+            if (i < 4 * n) continue;
+            const double h = s->outputHistory[s->outputIndex][0];
+            lowest = std::min(lowest, h);
+            highest = std::max(highest, h);
+        }
+        EXPECT_NEAR(lowest, c.lowest, 1e-12) << c.modes.name;
+        EXPECT_NEAR(highest, 1.0, 1e-12) << c.modes.name;
+    }
+}
+
 // In an asynchronous forward mode at r < 1 the active reader falls back
 // until it is three quarters of the ring behind, then hands over to one
 // J frames closer to the write position.

@@ -145,6 +145,33 @@ TEST(ShifterEngine, DryPathIsInputDelayedBy288) {
     }
 }
 
+// The dry path stays the input 288 samples earlier across mode changes,
+// also when the shifter ring shrinks from 65536 to 2048 frames.
+TEST(ShifterEngine, DryPathHoldsAcrossModeChanges) {
+    const size_t frames = 12000;
+    const std::vector<double> in = noise(frames, 21);
+    auto s = makeEngine(kModes[4]);
+    Signals c(frames);
+    std::fill(c.wetDry.begin(), c.wetDry.end(), 0.0);
+    std::vector<double> out = in;
+    const int order[] = {4, 0, 8, 2, 6, 1, 4, 9};
+    size_t pos = 0;
+    for (int step = 0; pos < frames; ++step) {
+        const Modes& m = kModes[order[step % 8]];
+        s->setModeFlags(m.oldSearch, m.reverse, m.sync, m.geo, m.semi);
+        const size_t len = std::min<size_t>(1500 + 111 * step, frames - pos);
+        std::vector<double> block(out.begin() + pos, out.begin() + pos + len);
+        double* channels[2] = {block.data(), nullptr};
+        s->process(channels, static_cast<int32_t>(len), c.pitch.data() + pos, c.wetDry.data() + pos,
+                   c.delay.data() + pos, c.feedback.data() + pos, c.frequency.data() + pos,
+                   c.q.data() + pos, c.gain.data() + pos, c.smoothing.data() + pos,
+                   c.outputMix.data() + pos);
+        std::copy(block.begin(), block.end(), out.begin() + pos);
+        pos += len;
+    }
+    for (size_t i = 288; i < frames; ++i) ASSERT_EQ(out[i], in[i - 288]) << "i " << i;
+}
+
 // Splitting the same signal into blocks of 1, 7, 64 or 512 samples, or into
 // irregular blocks, gives bit-identical output in every mode.
 TEST(ShifterEngine, BlockSplittingGivesIdenticalOutput) {

@@ -415,3 +415,30 @@ TEST(BlockProcess, KnobPositionsOfModulatedValuesAreClamped) {
     for (const Case& c : cases)
         EXPECT_NEAR(modValueToNormalized(c.index, c.value), c.position, 1e-6) << c.index << " " << c.value;
 }
+
+TEST(BlockProcess, DoublePrecisionBlocksMatchSinglePrecisionOnes) {
+    // Same signal (exact in both types), same settings: the double path keeps
+    // the engines' double results, the float path rounds them once.
+    const int n = 1536;
+    const auto x = noise(n, 81);
+    std::vector<float> floatOut(n), floatRight(n);
+    std::vector<double> in(x.begin(), x.end()), doubleOut(n), doubleRight(n);
+    Rig single, twin;
+    for (Rig* rig : {&single, &twin}) {
+        rig->setPlain(kPitchShift, 35.0f);
+        rig->setPlain(kDelay, 20.0f);
+        rig->setPlain(kFeedback, 30.0f);
+    }
+    for (int at = 0; at < n; at += 512) {
+        single.processStereo(x.data() + at, x.data() + at, floatOut.data() + at, floatRight.data() + at, 512);
+        double* ins[4] = {in.data() + at, in.data() + at, nullptr, nullptr};
+        double* outs[2] = {doubleOut.data() + at, doubleRight.data() + at};
+        twin.plug().processDoubleReplacing(ins, outs, 512);
+    }
+    double energy = 0.0;
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(floatOut[i], static_cast<float>(doubleOut[i])) << i;
+        energy += doubleOut[i] * doubleOut[i];
+    }
+    EXPECT_GT(energy, 1.0);
+}

@@ -172,15 +172,16 @@ public:
     /// Period-search sample whose update waits for its pair.
     double pendingSample;
     int32_t pendingCounter;
+    uint8_t pendingOld;
     uint8_t searchPending;
 
 private:
     /// Jump length J of a re-placement: the detected period in the
     /// synchronised modes, else 2n.
     int32_t jumpLength(int32_t n);
-    /// Updates the sums for one sample / two samples in order.
-    void updatePeriodSums(int32_t c, double s);
-    void updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2);
+    /// Updates the sums (old or new search) for one sample / two samples in order.
+    void updatePeriodSums(int32_t c, double s, bool oldSearch);
+    void updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch);
     /// Stores s as the `monoHistory` entry of sample c, and in the copies.
     void storeSearchSample(int32_t c, double s);
     /// Lays the search copies out afresh from `monoHistory` for windowMask.

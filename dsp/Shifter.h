@@ -80,6 +80,8 @@ public:
     /// Shifts one frame in place: writes it into the ring, advances the
     /// readers at ratio r with crossfades of n read steps (increment = 1/n,
     /// or 1 for an instant crossfade) and interpolates the reader output.
+    /// r lies in 0.25..4, as `process` gives it; the kernel indices stay in
+    /// the table for every r in that range.
     void shiftSample(double* frame, int32_t n, double increment, double r);
     /// Forward reader: advances both readers for one input sample, appends the
     /// whole read steps to `outputHistory`, returns the fraction 0 <= v < 1.

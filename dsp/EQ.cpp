@@ -251,7 +251,6 @@ inline double processSections(double x, double (&state)[EQ::kMaxSections][4],
     // state is only touched by that section, so flushing all of them before
     // filtering is the same as flushing each just before its own use.
     double* st = &state[0][0];
-#pragma omp simd
     for (int k = 0; k < N * 4; ++k)
         st[k] = std::fabs(st[k]) < kFlushBelow ? 0.0 : st[k];
 

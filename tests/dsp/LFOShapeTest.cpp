@@ -118,6 +118,7 @@ TEST(LFOShape, ParseFieldRules)
         {"inf counts as not converted", withHandleX("inf"), secondWithHandleX("0.300000")},
         {"nan counts as not converted", withHandleX("nan"), secondWithHandleX("0.300000")},
         {"overflow counts as not converted", withHandleX("1e39"), secondWithHandleX("0.300000")},
+        {"a finite field that overflows when scaled is clamped", withHandleX("3e38"), secondWithHandleX("0.900000")},
         {"a field longer than 59 characters converts its first 59", withHandleX(longField),
          secondWithHandleX("0.350000")},
         {"only the first 59 characters take part", withHandleX(longBlanks), secondWithHandleX("0.300000")},

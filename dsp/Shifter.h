@@ -42,7 +42,8 @@ public:
     Shifter& operator=(const Shifter&) = delete;
 
     /// Audio thread, outside a block. Resizes and clears both delay rings to
-    /// sampleRate + 1024 samples, gives the filters the rate and clears them,
+    /// sampleRate + 1024 samples (never fewer than the longest delay, 44100
+    /// samples, and its taps need), gives the filters the rate and clears them,
     /// and zeroes every ring, sum, history and reader value. Settings stay.
     virtual void reset(int32_t sampleRate);
 
@@ -145,10 +146,11 @@ public:
     // a run of older entries is one ascending run of addresses. ----
 
     /// Per channel, `outputHistory` in reverse order twice over: the frame
-    /// t read steps before `outputIndex` is historyTaps[ch][tapBase + t].
+    /// t read steps before `outputIndex` is historyTaps[ch][63 - outputIndex + t].
     alignas(64) double historyTaps[2][2 * kOutputHistoryFrames];
     /// `monoHistory` for the current window in reverse order twice over: the
-    /// entry m samples before writeCounter is searchHistory[searchBase + m].
+    /// entry m samples before counter c is
+    /// searchHistory[windowMask - (c & windowMask) + m].
     alignas(64) double searchHistory[2 * kMonoHistorySize];
     /// The even and the odd entries of `monoHistory`, each in reverse order
     /// twice over, for the stride-2 reads of the new period search.

@@ -526,3 +526,25 @@ TEST(ShifterEngine, OutOfRangeControlsAreClamped) {
         }
     }
 }
+
+// Non-finite audio (a host fault) travels through the engine without
+// indexing anything from it, in every mode; a reset clears it out again.
+TEST(ShifterEngine, NonFiniteAudioIsClearedByReset) {
+    const size_t frames = 3000;
+    for (const Modes& m : kModes) {
+        auto s = makeEngine(m);
+        s->setDelayMode(2);
+        s->setFilter(7, 2);
+        s->setTopology(1, 1, 4);
+        Signals c = movingSignals(frames);
+        std::vector<double> left = noise(frames, 23), right = left;
+        left[100] = NAN;
+        right[700] = INFINITY;
+        run(*s, left, &right, c, {256});
+        s->reset(44100);
+        std::vector<double> clean = noise(frames, 29), cleanR = clean;
+        run(*s, clean, &cleanR, c, {256});
+        for (size_t i = 0; i < frames; ++i)
+            ASSERT_TRUE(std::isfinite(clean[i]) && std::isfinite(cleanR[i])) << m.name << " i " << i;
+    }
+}

@@ -139,7 +139,7 @@ ComponentResult CEffectProcessMIDI::GetChunkSize(OSType chunkID, int32_t* size)
     if (chunkID != kMIDIChunkID)
         return CEffectProcess::GetChunkSize(chunkID, size);
     if (size)
-        *size = kChunkHeaderSize;
+        *size = kPlugInChunkHeaderSize;
     return kNoErr;
 }
 
@@ -149,9 +149,9 @@ ComponentResult CEffectProcessMIDI::GetChunk(OSType chunkID, SFicPlugInChunk* ch
         return CEffectProcess::GetChunk(chunkID, chunk);
     if (!chunk)
         return kErrInvalidArgument;
-    if (GetChunkRecordSize(chunk) < kChunkHeaderSize)
+    if (GetChunkRecordSize(chunk) < kPlugInChunkHeaderSize)
         return kErrBufferTooSmall;
-    chunk->fSize = kChunkHeaderSize;
+    chunk->fSize = kPlugInChunkHeaderSize;
     return kNoErr;
 }
 
@@ -161,7 +161,7 @@ ComponentResult CEffectProcessMIDI::SetChunk(OSType chunkID, SFicPlugInChunk* ch
         return CEffectProcess::SetChunk(chunkID, chunk);
     if (!chunk)
         return kErrInvalidArgument;
-    if (chunk->fSize < kChunkHeaderSize || chunk->fSize > GetChunkRecordSize(chunk))
+    if (chunk->fSize < kPlugInChunkHeaderSize || chunk->fSize > GetChunkRecordSize(chunk))
         return kErrBadChunk;
     return kNoErr;
 }

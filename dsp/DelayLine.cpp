@@ -1,0 +1,168 @@
+#include "dsp/DelayLine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Limits a read position so that its oldest tap (floor(position) + taps
+// samples old) stays inside the ring; NaN reads at 0.
+double limitPosition(double position, int32_t taps, int32_t size)
+{
+    const double last = std::max(0.0, static_cast<double>(size) - 1.0 - taps);
+    if (!(position >= 0.0))
+        return 0.0;
+    return position > last ? last : position;
+}
+
+// Lagrange basis of order N at t over the nodes 0..N, from prefix and suffix
+// products of (t - j) over the constant denominators
+// prod_{j != k} (k - j) = (-1)^(N-k) k! (N-k)!. At an integer t every basis
+// value but one is an exact 0 and that one is an exact 1.
+template <int N>
+void lagrangeWeights(double t, double weights[N + 1])
+{
+    double prefix[N + 1];
+    double suffix[N + 1];
+    prefix[0] = 1.0;
+    for (int k = 1; k <= N; ++k)
+        prefix[k] = prefix[k - 1] * (t - (k - 1));
+    suffix[N] = 1.0;
+    for (int k = N - 1; k >= 0; --k)
+        suffix[k] = suffix[k + 1] * (t - (k + 1));
+    double factorial[N + 1];
+    factorial[0] = 1.0;
+    for (int k = 1; k <= N; ++k)
+        factorial[k] = factorial[k - 1] * k;
+    for (int k = 0; k <= N; ++k) {
+        const double denominator = factorial[k] * factorial[N - k] * (((N - k) & 1) ? -1.0 : 1.0);
+        weights[k] = prefix[k] * suffix[k] / denominator;
+    }
+}
+
+}  // namespace
+
+DelayLine::DelayLine(double initialDelay) : delay(initialDelay)
+{
+    allocate(kInitialSize);
+}
+
+DelayLine::~DelayLine() = default;
+
+void DelayLine::allocate(int32_t entries)
+{
+    storage.reset();  // free the old ring before taking the new one
+    storage.reset(new double[static_cast<size_t>(entries) + kGuard]());
+    buffer = storage.get() + kGuard;
+    size = entries;
+}
+
+void DelayLine::resize(int32_t sampleRate)
+{
+    // The engine allows delays up to kMaxEngineDelay samples whatever the
+    // rate; below about 43.1 kHz a ring of rate + 1024 entries would not
+    // hold them, so the ring never shrinks below kMinSize.
+    int64_t entries = static_cast<int64_t>(sampleRate) + 1024;
+    entries = std::max<int64_t>(entries, kMinSize);
+    entries = std::min<int64_t>(entries, std::numeric_limits<int32_t>::max() - kGuard);
+    allocate(static_cast<int32_t>(entries));
+    allpassState = 0.0;
+    writeIndex = 0;
+}
+
+double DelayLine::readAllpass()
+{
+    const double d = limitPosition(delay, 1, size);
+    const double whole = std::floor(d);
+    const int32_t i = static_cast<int32_t>(whole);
+    const double x = (d - whole) - 0.5;
+    // 4th-order Taylor polynomial of (1 - D)/(1 + D) about D = 1/2.
+    const double eta = (((64.0 / 243.0 * x - 0.395062) * x + 0.592593) * x - 0.888889) * x + 0.333333;
+    const double a = sampleAt(i);
+    const double b = sampleAt(i + 1);
+    const double y = eta * (a - allpassState) + b;
+    allpassState = y;
+    return y;
+}
+
+double DelayLine::plainLinear(double position) const
+{
+    const double p = limitPosition(position, 1, size);
+    const double whole = std::floor(p);
+    const int32_t i = static_cast<int32_t>(whole);
+    const double a = sampleAt(i);
+    const double b = sampleAt(i + 1);
+    return a + (b - a) * (p - whole);
+}
+
+double DelayLine::plainLagrange(int32_t order, double position) const
+{
+    if (order < 0)
+        return 0.0;
+    const double p = limitPosition(position, order, size);
+    const double whole = std::floor(p);
+    const int32_t i = static_cast<int32_t>(whole);
+    const double t = p - whole;
+
+    if (order == 7) {
+        // The engine's order: fixed size, and the eight taps lie contiguous
+        // in memory (the guard mirror covers a wrap), read oldest first.
+        constexpr int N = 7;
+        double weights[N + 1];
+        lagrangeWeights<N>(t, weights);
+        const int32_t newest = (writeIndex + size - i) % size;  // entry i samples old
+        const double* taps = buffer + newest - N;                // entry i + N samples old
+        double sum = 0.0;
+#pragma omp simd reduction(+ : sum)
+        for (int m = 0; m <= N; ++m)
+            sum += weights[N - m] * taps[m];
+        return sum;
+    }
+
+    // Any other order: direct products, taps by index arithmetic.
+    double sum = 0.0;
+    for (int32_t k = 0; k <= order; ++k) {
+        double basis = 1.0;
+        for (int32_t j = 0; j <= order; ++j)
+            if (j != k)
+                basis *= (t - j) / static_cast<double>(k - j);
+        const int64_t age = static_cast<int64_t>(i) + k;
+        const int64_t index = ((writeIndex - age) % size + size) % size;
+        sum += basis * buffer[index];
+    }
+    return sum;
+}
+
+template <typename Read>
+double DelayLine::crossfade(Read read)
+{
+    // A new target is adopted only when no fade runs.
+    if (fadeToDelay != targetDelay && fadePosition == 1.0) {
+        fadePosition = 0.0;
+        fadeToDelay = targetDelay;
+    }
+    const double from = read(fadeFromDelay);
+    const double to = read(fadeToDelay);
+    if (fadePosition < 1.0) {
+        fadePosition = fadePosition + smoothing;
+        return from + (to - from) * fadePosition;
+    }
+    fadeFromDelay = fadeToDelay;
+    fadePosition = 1.0;
+    return to;
+}
+
+double DelayLine::readLinear(bool fade, double position)
+{
+    if (!fade)
+        return plainLinear(position);
+    return crossfade([this](double p) { return plainLinear(p); });
+}
+
+double DelayLine::readLagrange(int32_t order, bool fade, double position)
+{
+    if (!fade)
+        return plainLagrange(order, position);
+    return crossfade([this, order](double p) { return plainLagrange(order, p); });
+}

@@ -12,8 +12,10 @@
 #include <cstdio>
 
 namespace {
+// Host transport ticks per quarter note.
+constexpr int64_t kTransportTicksPerQuarter = 960000;
 constexpr double kTicksPerQuarter = static_cast<double>(kTransportTicksPerQuarter);
-}
+} // namespace
 
 VstIntPtr adapterHostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                               void* ptr, float opt)

@@ -16,30 +16,43 @@ double limitPosition(double position, int32_t taps, int32_t size)
     return position > last ? last : position;
 }
 
-// Lagrange basis of order N at t over the nodes 0..N, from prefix and suffix
-// products of (t - j) over the constant denominators
-// prod_{j != k} (k - j) = (-1)^(N-k) k! (N-k)!. At an integer t every basis
-// value but one is an exact 0 and that one is an exact 1.
+// Lagrange basis of order N at t over the nodes 0..N:
+// l_k(t) = prod_{j != k} (t - j) / (k - j), from prefix and suffix products of
+// (t - j) times the reciprocal of the constant denominator
+// prod_{j != k} (k - j) = (-1)^(N-k) k! (N-k)!.
 template <int N>
-void lagrangeWeights(double t, double weights[N + 1])
-{
-    double prefix[N + 1];
-    double suffix[N + 1];
-    prefix[0] = 1.0;
-    for (int k = 1; k <= N; ++k)
-        prefix[k] = prefix[k - 1] * (t - (k - 1));
-    suffix[N] = 1.0;
-    for (int k = N - 1; k >= 0; --k)
-        suffix[k] = suffix[k + 1] * (t - (k + 1));
-    double factorial[N + 1];
-    factorial[0] = 1.0;
-    for (int k = 1; k <= N; ++k)
-        factorial[k] = factorial[k - 1] * k;
-    for (int k = 0; k <= N; ++k) {
-        const double denominator = factorial[k] * factorial[N - k] * (((N - k) & 1) ? -1.0 : 1.0);
-        weights[k] = prefix[k] * suffix[k] / denominator;
+struct LagrangeBasis {
+    double inverseDenominator[N + 1];
+
+    constexpr LagrangeBasis() : inverseDenominator()
+    {
+        double factorial[N + 1] = {};
+        factorial[0] = 1.0;
+        for (int k = 1; k <= N; ++k)
+            factorial[k] = factorial[k - 1] * k;
+        for (int k = 0; k <= N; ++k)
+            inverseDenominator[k] = (((N - k) & 1) ? -1.0 : 1.0) / (factorial[k] * factorial[N - k]);
     }
-}
+
+    void weights(double t, double out[N + 1]) const
+    {
+        double prefix[N + 1];
+        double suffix[N + 1];
+        prefix[0] = 1.0;
+#pragma GCC unroll 16
+        for (int k = 1; k <= N; ++k)
+            prefix[k] = prefix[k - 1] * (t - (k - 1));
+        suffix[N] = 1.0;
+#pragma GCC unroll 16
+        for (int k = N - 1; k >= 0; --k)
+            suffix[k] = suffix[k + 1] * (t - (k + 1));
+#pragma omp simd
+        for (int k = 0; k <= N; ++k)
+            out[k] = prefix[k] * suffix[k] * inverseDenominator[k];
+    }
+};
+
+constexpr LagrangeBasis<7> kLagrange7;
 
 }  // namespace
 
@@ -74,8 +87,8 @@ void DelayLine::resize(int32_t sampleRate)
 double DelayLine::readAllpass()
 {
     const double d = limitPosition(delay, 1, size);
-    const double whole = std::floor(d);
-    const int32_t i = static_cast<int32_t>(whole);
+    const int32_t i = static_cast<int32_t>(d);  // d >= 0: truncation is floor
+    const double whole = i;
     const double x = (d - whole) - 0.5;
     // 4th-order Taylor polynomial of (1 - D)/(1 + D) about D = 1/2.
     const double eta = (((64.0 / 243.0 * x - 0.395062) * x + 0.592593) * x - 0.888889) * x + 0.333333;
@@ -89,8 +102,8 @@ double DelayLine::readAllpass()
 double DelayLine::plainLinear(double position) const
 {
     const double p = limitPosition(position, 1, size);
-    const double whole = std::floor(p);
-    const int32_t i = static_cast<int32_t>(whole);
+    const int32_t i = static_cast<int32_t>(p);  // p >= 0: truncation is floor
+    const double whole = i;
     const double a = sampleAt(i);
     const double b = sampleAt(i + 1);
     return a + (b - a) * (p - whole);
@@ -101,17 +114,20 @@ double DelayLine::plainLagrange(int32_t order, double position) const
     if (order < 0)
         return 0.0;
     const double p = limitPosition(position, order, size);
-    const double whole = std::floor(p);
-    const int32_t i = static_cast<int32_t>(whole);
-    const double t = p - whole;
+    const int32_t i = static_cast<int32_t>(p);  // p >= 0: truncation is floor
+    const double t = p - i;
+    if (t == 0.0)
+        return sampleAt(i);  // every basis value but l_0 = 1 is 0
 
     if (order == 7) {
         // The engine's order: fixed size, and the eight taps lie contiguous
         // in memory (the guard mirror covers a wrap), read oldest first.
         constexpr int N = 7;
         double weights[N + 1];
-        lagrangeWeights<N>(t, weights);
-        const int32_t newest = (writeIndex + size - i) % size;  // entry i samples old
+        kLagrange7.weights(t, weights);
+        int32_t newest = writeIndex - i;  // entry i samples old
+        if (newest < 0)
+            newest += size;
         const double* taps = buffer + newest - N;                // entry i + N samples old
         double sum = 0.0;
 #pragma omp simd reduction(+ : sum)

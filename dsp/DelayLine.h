@@ -12,7 +12,11 @@
 // A delay of d samples means the sample written d sample periods before the
 // write that follows the read. A plain record: the engine sets `smoothing`
 // and reads the fields directly. Every read stays inside the ring, whatever
-// the position.
+// the position: positions are limited to 0 .. size - 1 - taps (NaN reads at
+// 0), and the ring always holds the engine's longest delay with its taps.
+//
+// Both interpolators are the classic fractional-delay designs (T. I. Laakso
+// et al., "Splitting the unit delay", IEEE Signal Processing Magazine, 1996).
 //
 // Calling context: everything runs on the audio thread. Only construction
 // and resize allocate.

@@ -194,32 +194,6 @@ EQ::EQ()
 
 EQ::~EQ() = default;
 
-void EQ::setSampleRate(float rateHz)
-{
-    sampleRate = rateHz;
-    resetState();
-}
-
-void EQ::setBypass(int32_t on) { bypass = on; update(false); }
-void EQ::setType(int32_t bandType) { type = bandType; update(false); }
-void EQ::setFrequency(float frequencyHz) { frequency = frequencyHz; update(false); }
-void EQ::setGain(float gainDb) { gain = gainDb; update(false); }
-void EQ::setQ(float quality) { q = quality; update(false); }
-void EQ::setShelfShape(float shape) { shelfShape = shape; update(false); }
-void EQ::setAux1(float value) { aux1 = value; update(false); }
-void EQ::setAux2(float value) { aux2 = value; update(false); }
-int32_t EQ::getBypass() { return bypass; }
-int32_t EQ::getType() { return type; }
-float EQ::getFrequency() { return frequency; }
-int32_t EQ::getOrder() { return order; }
-float EQ::getGain() { return gain; }
-float EQ::getQ() { return q; }
-float EQ::getShelfShape() { return shelfShape; }
-float EQ::getAux1() { return aux1; }
-float EQ::getAux2() { return aux2; }
-int32_t EQ::getBandOff() { return bandOff; }
-void EQ::setBandOff(int32_t on) { bandOff = on; }
-
 void EQ::setOrder(int32_t filterOrder)
 {
     order = filterOrder;
@@ -262,42 +236,79 @@ void EQ::setUnity(bool immediate)
     setTargetCoefficients(unity);
 }
 
-void EQ::processSample(double& sample)
-{
-    if ((bypass || bandOff) && rampCounter <= 0)
-        return;
-    const int32_t n = sectionCount;
+namespace {
 
+// The cascade of N sections for one sample. N is fixed at compile time so
+// that the flush and ramp loops run over contiguous arrays of known length
+// and vectorise, and the section loop unrolls.
+template <int N>
+inline double processSections(double x, double (&state)[EQ::kMaxSections][4],
+                              double (&current)[EQ::kMaxSections][5],
+                              const double (&target)[EQ::kMaxSections][5],
+                              const double (&increment)[EQ::kMaxSections][5], int32_t rampCounter)
+{
     // Zeros and denormals in the state become exact zeros. Each section's
     // state is only touched by that section, so flushing all of them before
     // filtering is the same as flushing each just before its own use.
-    double* state = &sectionState[0][0];
-    for (int32_t k = 0; k < n * 4; ++k)
-        state[k] = std::fabs(state[k]) < kFlushBelow ? 0.0 : state[k];
+    double* st = &state[0][0];
+    for (int k = 0; k < N * 4; ++k)
+        st[k] = std::fabs(st[k]) < kFlushBelow ? 0.0 : st[k];
 
     // Ramp: current = target - counter x increment, so the first sample after
     // a new target still uses the old coefficients and counter 0 the target.
     if (rampCounter >= 0) {
         const double counter = rampCounter;
-        double* current = &currentCoefficients[0][0];
-        const double* target = &targetCoefficients[0][0];
-        const double* increment = &coefficientIncrements[0][0];
-        for (int32_t k = 0; k < n * 5; ++k)
-            current[k] = target[k] - counter * increment[k];
+        double* c = &current[0][0];
+        const double* t = &target[0][0];
+        const double* inc = &increment[0][0];
+        for (int k = 0; k < N * 5; ++k)
+            c[k] = t[k] - counter * inc[k];
     }
 
-    double x = sample;
-    for (int32_t s = 0; s < n; ++s) {
-        const double* c = currentCoefficients[s];
-        double* st = sectionState[s];
-        const double y = c[0] * x + c[1] * st[0] + c[2] * st[1] - c[3] * st[2] - c[4] * st[3];
-        st[1] = st[0];
-        st[0] = x;
-        st[3] = st[2];
-        st[2] = y;
+#pragma GCC unroll 4
+    for (int s = 0; s < N; ++s) {
+        const double* c = current[s];
+        double* v = state[s];
+        // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, summed so that the input
+        // (the previous section's output of this sample) enters last: the
+        // chain through the cascade is one multiply and one add per section.
+        const double history = c[1] * v[0] + c[2] * v[1] - c[4] * v[3] - c[3] * v[2];
+        const double y = history + c[0] * x;
+        v[1] = v[0];
+        v[0] = x;
+        v[3] = v[2];
+        v[2] = y;
         x = y;
     }
-    sample = x;
+    return x;
+}
+
+}  // namespace
+
+void EQ::processSample(double& sample)
+{
+    if ((bypass || bandOff) && rampCounter <= 0)
+        return;
+    switch (sectionCount) {
+    case 1:
+        sample = processSections<1>(sample, sectionState, currentCoefficients, targetCoefficients,
+                                    coefficientIncrements, rampCounter);
+        break;
+    case 2:
+        sample = processSections<2>(sample, sectionState, currentCoefficients, targetCoefficients,
+                                    coefficientIncrements, rampCounter);
+        break;
+    case 3:
+        sample = processSections<3>(sample, sectionState, currentCoefficients, targetCoefficients,
+                                    coefficientIncrements, rampCounter);
+        break;
+    case 4:
+        sample = processSections<4>(sample, sectionState, currentCoefficients, targetCoefficients,
+                                    coefficientIncrements, rampCounter);
+        break;
+    default:
+        break;  // no sections: the sample passes
+    }
     if (rampCounter >= 0)
         --rampCounter;
 }
@@ -374,10 +385,8 @@ bool EQ::designSecondOrder(double section[5]) const
     return true;
 }
 
-void EQ::update(bool redesign)
+void EQ::redesignIfChanged()
 {
-    if (!redesign)
-        return;
     const DesignCache& c = designCache;
     if (frequency == c.frequency && gain == c.gain && q == c.q && shelfShape == c.shelfShape &&
         aux1 == c.aux1 && type == c.type && order == c.order && bypass == c.bypass)

@@ -5,6 +5,18 @@
 // of the coefficients over 1000 samples, so the filter can be swept at audio
 // rate without clicks. EQ knows nothing of parameters or hosts.
 //
+// Designs, one second-order section copied into every section:
+//  - low-pass: magnitude-matched to the analog prototype w^2/(s^2 + (w/Q)s +
+//    w^2) at DC, at the Nyquist frequency and at two frequencies between,
+//    realised as a bilinear transform with its own frequency scale;
+//  - high-pass, notch: the bilinear transform prewarped at the corner,
+//    blended with the pole-zero (matched-z) mapping of the prototype so the
+//    gain at Nyquist follows the prototype's; poles are kept inside the unit
+//    circle;
+//  - band-pass: the prewarped bilinear transform alone.
+// Design frequencies are limited to 0.45 x the sample rate. Redesigns run
+// only in update(true) and only when a designed-for setting changed.
+//
 // Calling context: the setters of type, order and bypass run on the thread
 // that applies the effect's settings; everything else runs on the audio
 // thread. Nothing here allocates, locks or logs.
@@ -39,29 +51,41 @@ public:
     /// update(false) does nothing; update(true) redesigns when frequency,
     /// gain, q, shelfShape, aux1, type, order or bypass differ from the
     /// last design (exact comparison), starting a 1000-sample ramp.
-    virtual void update(bool redesign);
+    virtual void update(bool redesign)
+    {
+        if (redesign)
+            redesignIfChanged();
+    }
     /// Stores the rate and clears the section state; does not redesign.
-    virtual void setSampleRate(float rateHz);
-    virtual void setBypass(int32_t on);
-    virtual void setType(int32_t bandType);
-    virtual void setFrequency(float frequencyHz);
-    virtual void setGain(float gainDb);
-    virtual void setQ(float quality);
-    virtual void setShelfShape(float shape);
-    virtual void setAux1(float value);
-    virtual void setAux2(float value);
-    virtual int32_t getBypass();
-    virtual int32_t getType();
-    virtual float getFrequency();
-    virtual int32_t getOrder();
-    virtual float getGain();
-    virtual float getQ();
-    virtual float getShelfShape();
-    virtual float getAux1();
-    virtual float getAux2();
-    virtual int32_t getBandOff();
-    virtual void setBandOff(int32_t on);
-    /// Stores the order and sets sectionCount = (order + 1) / 2 at once.
+    virtual void setSampleRate(float rateHz)
+    {
+        sampleRate = rateHz;
+        resetState();
+    }
+    // The setters store their value and call update(false): a setter never
+    // redesigns by itself.
+    virtual void setBypass(int32_t on) { bypass = on; update(false); }
+    virtual void setType(int32_t bandType) { type = bandType; update(false); }
+    virtual void setFrequency(float frequencyHz) { frequency = frequencyHz; update(false); }
+    virtual void setGain(float gainDb) { gain = gainDb; update(false); }
+    virtual void setQ(float quality) { q = quality; update(false); }
+    virtual void setShelfShape(float shape) { shelfShape = shape; update(false); }
+    virtual void setAux1(float value) { aux1 = value; update(false); }
+    virtual void setAux2(float value) { aux2 = value; update(false); }
+    virtual int32_t getBypass() { return bypass; }
+    virtual int32_t getType() { return type; }
+    virtual float getFrequency() { return frequency; }
+    virtual int32_t getOrder() { return order; }
+    virtual float getGain() { return gain; }
+    virtual float getQ() { return q; }
+    virtual float getShelfShape() { return shelfShape; }
+    virtual float getAux1() { return aux1; }
+    virtual float getAux2() { return aux2; }
+    virtual int32_t getBandOff() { return bandOff; }
+    /// Only stores the flag.
+    virtual void setBandOff(int32_t on) { bandOff = on; }
+    /// Stores the order and sets sectionCount = (order + 1) / 2 at once
+    /// (kept within the four sections the arrays hold).
     virtual void setOrder(int32_t filterOrder);
     /// Fills `sections` with the analog prototype sections (N2, N1, N0, D2,
     /// D1, D0 of H(s), s in rad/s) of the current settings; returns how many.
@@ -123,6 +147,8 @@ public:
     DesignCache designCache;
 
 private:
+    /// The redesign of update(true).
+    void redesignIfChanged();
     /// Frequency the design uses: `frequency` limited below Nyquist.
     float designFrequency() const;
     /// One analog prototype section of the current settings.

@@ -119,7 +119,14 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
 
     lfoSmoothState[k] = state;
     displayValues[3 + k].i = last;
-    if (frames > 0) displayValues[k].f = static_cast<float>((rate * swung + phaseOffset) / kLFOTableSize);
+    if (frames > 0) {
+        // Whole cycles; the editor shows the fraction. Far out positions are
+        // reduced by whole cycles so that the value stays a float.
+        double cycles = (rate * swung + phaseOffset) / kLFOTableSize;
+        if (!std::isfinite(cycles)) cycles = 0.0;
+        else if (std::fabs(cycles) >= 16777216.0) cycles = std::fmod(cycles, 16777216.0);
+        displayValues[k].f = static_cast<float>(cycles);
+    }
 }
 
 void Plug::randomizeLFOShape(int k, bool stepped) {

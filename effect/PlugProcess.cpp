@@ -72,7 +72,10 @@ void Plug::buildDestinations(int engine, VstInt32 frames, double tempo) {
             const double* src = sources[s];
             for (VstInt32 i = 0; i < frames; ++i) out[i] += amount * src[i];
         }
-        displayValues[6 + 9 * engine + d].f = modValueToNormalized(d, static_cast<float>(out[frames - 1]));
+        // Clamped first: a single-precision cast of a value beyond its range
+        // is undefined, and the knob shows 0..1 anyway.
+        const double last = std::clamp(out[frames - 1], -1.0e30, 1.0e30);
+        displayValues[6 + 9 * engine + d].f = modValueToNormalized(d, static_cast<float>(last));
     }
 
     if (getParameterPlain(p.pitchLock) != 0.0f) {
@@ -113,7 +116,9 @@ void Plug::runBlock(Sample** inputs, Sample** outputs, VstInt32 frames) {
     // 5., 6. Transport, LFOs, sequencer.
     const VstTimeInfo* time = getTimeInfo(kTimeInfoFilter);
     double tempo = 120.0;
-    if (time && (time->flags & kTempoValid) && time->tempo != 0.0 && std::isfinite(time->tempo))
+    // The synced delay takes the tempo in single precision: a tempo that does
+    // not fit one counts as no valid tempo, like a non-finite one.
+    if (time && (time->flags & kTempoValid) && time->tempo != 0.0 && std::fabs(time->tempo) < 1.0e38)
         tempo = time->tempo;
     if (time) {
         for (int k = 0; k < 3; ++k) generateLFO(k, time, workBuffers[kLFO1 + k], frames);

@@ -21,7 +21,7 @@ enum : int32_t {
 };
 
 /// Value of the side-chain connection when nothing is connected.
-constexpr int32_t kSideChainUnconnected = -41;
+constexpr int32_t kNoSideChainConnection = -41;
 
 /// A host error: thrown by the library and by plug-in code, turned into the
 /// code it carries at the library's boundary.

@@ -85,7 +85,7 @@ ComponentResult CEffectProcess::GetChunkSize(OSType chunkID, int32_t* size)
         if (IsControlInCompleteChunk(GetControl(i)->GetID()))
             ++count;
     if (size)
-        *size = kPlugInChunkHeaderSize + kCompleteControlsPrefix + count * kCompleteControlsEntry;
+        *size = kChunkHeaderSize + kCompleteControlsPrefix + count * kCompleteControlsEntry;
     return kNoErr;
 }
 
@@ -99,8 +99,8 @@ ComponentResult CEffectProcess::GetChunk(OSType chunkID, SFicPlugInChunk* chunk)
     GetChunkSize(chunkID, &size);
     if (GetChunkRecordSize(chunk) < size)
         return kErrBufferTooSmall;
-    unsigned char* payload = reinterpret_cast<unsigned char*>(chunk) + kPlugInChunkHeaderSize;
-    const int32_t count = (size - kPlugInChunkHeaderSize - kCompleteControlsPrefix) / kCompleteControlsEntry;
+    unsigned char* payload = reinterpret_cast<unsigned char*>(chunk) + kChunkHeaderSize;
+    const int32_t count = (size - kChunkHeaderSize - kCompleteControlsPrefix) / kCompleteControlsEntry;
     putWord(payload, kCompleteControlsVersion);
     putWord(payload + 4, static_cast<uint32_t>(count));
     unsigned char* at = payload + kCompleteControlsPrefix;
@@ -125,12 +125,12 @@ ComponentResult CEffectProcess::SetChunk(OSType chunkID, SFicPlugInChunk* chunk)
     // The record comes from a saved project: its sizes are checked against
     // the memory behind it before anything is read or applied.
     const int32_t total = chunk->fSize;
-    if (total < kPlugInChunkHeaderSize + kCompleteControlsPrefix || total > GetChunkRecordSize(chunk))
+    if (total < kChunkHeaderSize + kCompleteControlsPrefix || total > GetChunkRecordSize(chunk))
         return kErrBadChunk;
-    const unsigned char* payload = reinterpret_cast<const unsigned char*>(chunk) + kPlugInChunkHeaderSize;
+    const unsigned char* payload = reinterpret_cast<const unsigned char*>(chunk) + kChunkHeaderSize;
     const int64_t count = static_cast<int32_t>(getWord(payload + 4));
     if (static_cast<int32_t>(getWord(payload)) != kCompleteControlsVersion || count < 0
-        || kPlugInChunkHeaderSize + kCompleteControlsPrefix + count * kCompleteControlsEntry != total)
+        || kChunkHeaderSize + kCompleteControlsPrefix + count * kCompleteControlsEntry != total)
         return kErrBadChunk;
 
     // Match IDs first so that a record is applied whole or not at all;

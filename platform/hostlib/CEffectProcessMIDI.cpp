@@ -113,11 +113,11 @@ ComponentResult CEffectProcessMIDI::DeliverDirectMIDI(int32_t flag, const void* 
 {
     bool delivered = false;
     int32_t result = 0;
-    // A routine may delete or add nodes; deliver to the nodes present now
-    // that are still listed when their turn comes.
-    const std::vector<CEffectMIDIDirectDeliveryNode*> nodes = mNodes;
-    for (CEffectMIDIDirectDeliveryNode* node : nodes) {
-        if (std::find(mNodes.begin(), mNodes.end(), node) == mNodes.end() || !node->IsActive())
+    // By index and without a copy (delivery allocates nothing); a routine
+    // that removes nodes only shortens the walk.
+    for (size_t k = 0; k < mNodes.size(); ++k) {
+        CEffectMIDIDirectDeliveryNode* node = mNodes[k];
+        if (!node->IsActive())
             continue;
         result = node->Deliver(flag, packet);
         delivered = true;
@@ -139,7 +139,7 @@ ComponentResult CEffectProcessMIDI::GetChunkSize(OSType chunkID, int32_t* size)
     if (chunkID != kMIDIChunkID)
         return CEffectProcess::GetChunkSize(chunkID, size);
     if (size)
-        *size = kPlugInChunkHeaderSize;
+        *size = kChunkHeaderSize;
     return kNoErr;
 }
 
@@ -149,9 +149,9 @@ ComponentResult CEffectProcessMIDI::GetChunk(OSType chunkID, SFicPlugInChunk* ch
         return CEffectProcess::GetChunk(chunkID, chunk);
     if (!chunk)
         return kErrInvalidArgument;
-    if (GetChunkRecordSize(chunk) < kPlugInChunkHeaderSize)
+    if (GetChunkRecordSize(chunk) < kChunkHeaderSize)
         return kErrBufferTooSmall;
-    chunk->fSize = kPlugInChunkHeaderSize;
+    chunk->fSize = kChunkHeaderSize;
     return kNoErr;
 }
 
@@ -161,7 +161,7 @@ ComponentResult CEffectProcessMIDI::SetChunk(OSType chunkID, SFicPlugInChunk* ch
         return CEffectProcess::SetChunk(chunkID, chunk);
     if (!chunk)
         return kErrInvalidArgument;
-    if (chunk->fSize < kPlugInChunkHeaderSize || chunk->fSize > GetChunkRecordSize(chunk))
+    if (chunk->fSize < kChunkHeaderSize || chunk->fSize > GetChunkRecordSize(chunk))
         return kErrBadChunk;
     return kNoErr;
 }

@@ -16,9 +16,12 @@ struct SFicTransportRecord {
     int32_t version;
 };
 
+/// Host ticks per quarter note.
+constexpr int64_t kTransportTicksPerQuarter = 960000;
+
 // Transport queries. Each answers 0 with its outputs filled, kErrUnsupported
 // without an interface, or kErrTransportTooOld (-9145), asking nothing, when
-// the interface's version is too old (ticks are 960000 per quarter note): sample location needs a version above
+// the interface's version is too old: sample location needs a version above
 // 6; tempo, time signature and playing above 1; ticks and loop above 3; bar,
 // beat and ticks of a sample location 7 or later.
 ComponentResult TransportGetCurrentLocation(const SFicTransportRecord& transport, int64_t* sampleLocation);

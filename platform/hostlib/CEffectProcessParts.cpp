@@ -5,7 +5,7 @@
 
 // --- real time ------------------------------------------------------------------------
 
-CEffectProcessRTAS::CEffectProcessRTAS() : mSideChainConnection(kSideChainUnconnected) {}
+CEffectProcessRTAS::CEffectProcessRTAS() : mSideChainConnection(kNoSideChainConnection) {}
 
 CEffectProcessRTAS::~CEffectProcessRTAS() = default;
 

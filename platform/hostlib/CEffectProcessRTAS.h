@@ -16,7 +16,7 @@ public:
     virtual void RenderAudio(float** inputs, float** outputs, int32_t frames);
 
     /// Side-chain state as the host sets it: enabled byte (1 = enabled) and
-    /// connection (kSideChainUnconnected = none).
+    /// connection (kNoSideChainConnection = none).
     void SetSideChain(uint8_t enabled, int32_t connection);
     bool IsSideChainEnabled() const { return mSideChainEnabled == 1; }
     int32_t GetSideChainConnection() const { return mSideChainConnection; }

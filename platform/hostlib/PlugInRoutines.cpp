@@ -376,7 +376,7 @@ ComponentResult render(PI_Process handle, float** inputs, float** outputs, int32
             return kErrInvalidArgument;
         // Every buffer the plug-in will read or write must be there.
         int32_t needed = p.GetNumInputs();
-        if (rt.IsSideChainEnabled() && rt.GetSideChainConnection() != kSideChainUnconnected)
+        if (rt.IsSideChainEnabled() && rt.GetSideChainConnection() != kNoSideChainConnection)
             ++needed;
         for (int32_t c = 0; c < needed; ++c)
             if (!inputs[c])
@@ -481,7 +481,7 @@ int32_t measure(CEffectProcess& p, OSType id)
     int32_t size = 0;
     if (const ComponentResult r = p.GetChunkSize(id, &size))
         throw CDAEError(r);
-    if (size < kPlugInChunkHeaderSize)
+    if (size < kChunkHeaderSize)
         throw CDAEError(kErrBadChunk);
     return size;
 }
@@ -543,7 +543,7 @@ ComponentResult getChunk(PI_Process handle, OSType id, void* hostRecord, int32_t
         const ComponentResult r = p.GetChunk(id, record);
         if (r != kNoErr)
             return r;
-        if (record->fSize < kPlugInChunkHeaderSize || record->fSize > size)
+        if (record->fSize < kChunkHeaderSize || record->fSize > size)
             return kErrBadChunk;
         fillHeader(record, p, id, size);
         std::memcpy(hostRecord, memory.data(), memory.size());
@@ -558,14 +558,14 @@ ComponentResult setChunk(PI_Process handle, OSType id, const void* hostRecord, i
         CEffectProcess& p = process(handle);
         if (!hostRecord)
             return kErrInvalidArgument;
-        if (size < kPlugInChunkHeaderSize)
+        if (size < kChunkHeaderSize)
             return kErrBadChunk;
         // A copy the plug-in may read whole; its sizes come from a saved
         // project and are checked against what is really there.
         std::vector<unsigned char> memory(static_cast<const unsigned char*>(hostRecord),
                                           static_cast<const unsigned char*>(hostRecord) + size);
         auto* record = reinterpret_cast<SFicPlugInChunk*>(memory.data());
-        if (record->fSize < kPlugInChunkHeaderSize || record->fSize > size)
+        if (record->fSize < kChunkHeaderSize || record->fSize > size)
             return kErrBadChunk;
         record->fRecordSize = size;
         return p.SetChunk(id, record);

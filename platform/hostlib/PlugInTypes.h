@@ -27,7 +27,7 @@ typedef struct Rect {
 } Rect;
 
 /* Bytes of the chunk record in front of the payload. */
-enum { kPlugInChunkHeaderSize = 56 };
+enum { kChunkHeaderSize = 56 };
 
 /* The host chunk record. fSize is the whole record's length, payload + 56,
  * written by whoever fills the payload. Bytes 4..55 belong to the library,
@@ -66,7 +66,7 @@ inline int32_t GetChunkRecordSize(const SFicPlugInChunk* chunk)
 }
 
 static_assert(sizeof(Rect) == 8, "host rectangle is four 16-bit values");
-static_assert(offsetof(SFicPlugInChunk, fData) == kPlugInChunkHeaderSize, "payload starts at byte 56");
+static_assert(offsetof(SFicPlugInChunk, fData) == kChunkHeaderSize, "payload starts at byte 56");
 #endif
 
 #endif

@@ -370,3 +370,75 @@ TEST(BlockProcess, MissingInputLeavesItsOutputSilent) {
         for (int i = 0; i < n; ++i) ASSERT_EQ(outL[i], 0.0f) << (bypass ? "bypassed " : "") << i;
     }
 }
+
+TEST(BlockProcess, UnmodulatedKnobPositionsAreTheParametersOwn) {
+    // The displayed position of an unmodulated destination inverts its
+    // parameter's curve: it equals the parameter's normalised value.
+    struct Case {
+        int parameter;
+        float plain;
+        int destination;
+    };
+    const Case cases[] = {
+        {kWetDry, 35.0f, kDWet},     {kPitchShift, -120.0f, kDPitch}, {kPitchShift, 75.0f, kDPitch},
+        {kDelay, 125.0f, kDDelay},   {kDelay, 800.0f, kDDelay},       {kFeedback, 60.0f, kDFeedback},
+        {kFreq, 1000.0f, kDFreq},    {kQ, 3.0f, kDQ},                 {kGain, 150.0f, kDGain},
+        {kFadeTime, 20.0f, kDSmooth}, {kOutMix, 10.0f, kDMix},
+    };
+    for (int engine = 0; engine < 2; ++engine) {
+        for (const Case& c : cases) {
+            const int parameter = engine == 0 ? c.parameter : c.parameter - kPitchShift + kPitchShift_b;
+            SCOPED_TRACE(testing::Message() << "engine " << engine << " parameter " << parameter);
+            Rig rig;
+            rig.setPlain(kStereoMode, 1.0f);
+            rig.setPlain(parameter, c.plain);
+            Plug& p = rig.plug();
+            const int knob = 9 * engine + c.destination - 1;
+            p.resume();  // reset shows the unmodulated positions too
+            EXPECT_NEAR(p.getModulatedValue(knob), p.getParameter(parameter), 1e-5);
+            runNoiseBlocks(rig, 1, 64);
+            EXPECT_NEAR(p.getModulatedValue(knob), p.getParameter(parameter), 1e-5);
+        }
+    }
+}
+
+TEST(BlockProcess, KnobPositionsOfModulatedValuesAreClamped) {
+    struct Case {
+        int index;
+        float value, position;
+    };
+    const Case cases[] = {
+        {1, 1.0f, 1.0f},  {1, 0.0f, 0.5f},  {1, -1.0f, 0.0f}, {1, 3.0f, 1.0f},   {1, -0.125f, 0.25f},
+        {2, 0.125f, 0.5f}, {2, 1.0f, 1.0f}, {2, 2.0f, 1.0f},  {2, -0.1f, 0.0f},  {0, 0.3f, 0.3f},
+        {4, 1.7f, 1.0f},  {8, -0.2f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(modValueToNormalized(c.index, c.value), c.position, 1e-6) << c.index << " " << c.value;
+}
+
+TEST(BlockProcess, DoublePrecisionBlocksMatchSinglePrecisionOnes) {
+    // Same signal (exact in both types), same settings: the double path keeps
+    // the engines' double results, the float path rounds them once.
+    const int n = 1536;
+    const auto x = noise(n, 81);
+    std::vector<float> floatOut(n), floatRight(n);
+    std::vector<double> in(x.begin(), x.end()), doubleOut(n), doubleRight(n);
+    Rig single, twin;
+    for (Rig* rig : {&single, &twin}) {
+        rig->setPlain(kPitchShift, 35.0f);
+        rig->setPlain(kDelay, 20.0f);
+        rig->setPlain(kFeedback, 30.0f);
+    }
+    for (int at = 0; at < n; at += 512) {
+        single.processStereo(x.data() + at, x.data() + at, floatOut.data() + at, floatRight.data() + at, 512);
+        double* ins[4] = {in.data() + at, in.data() + at, nullptr, nullptr};
+        double* outs[2] = {doubleOut.data() + at, doubleRight.data() + at};
+        twin.plug().processDoubleReplacing(ins, outs, 512);
+    }
+    double energy = 0.0;
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(floatOut[i], static_cast<float>(doubleOut[i])) << i;
+        energy += doubleOut[i] * doubleOut[i];
+    }
+    EXPECT_GT(energy, 1.0);
+}

@@ -289,6 +289,7 @@ TEST(Sequencer, StepLengthAndWhenItActs) {
         {"1 bar: boundary at 4 beats", 4, 0, 4.0 - 1e-4, valid, true},
         {"1 bar: none at 2 beats", 4, 0, 2.0 - 1e-4, valid, false},
         {"no musical position", 6, 0, 1.0 - 1e-4, valid & ~kVstPpqPosValid, false},
+        {"stopped transport standing mid-step", 6, 0, 0.5, kVstTempoValid | kVstPpqPosValid, false},
         {"no valid tempo", 6, 0, 1.0 - 1e-4, valid & ~kVstTempoValid, false},
     };
     for (const Case& c : cases) {
@@ -300,7 +301,7 @@ TEST(Sequencer, StepLengthAndWhenItActs) {
         rig.setPlain(kSequenceRate, c.rate);
         rig.setPlain(kSequenceRateDot, c.dot);
         rig.setTime(120.0, c.ppq, c.flags, 4, 4);
-        lastIndexAfter(rig, 64);  // 64 samples = 0.0029 beats
+        for (int block = 0; block < 4; ++block) lastIndexAfter(rig, 64);  // 64 samples = 0.0029 beats
         EXPECT_EQ(p.getProgram(), c.steps ? 1 : 0);
     }
 }
@@ -336,4 +337,47 @@ TEST(Sequencer, DoesNothingWhenNoProgramIsUsable) {
     rig.playAt(120.0, 2.0 - 1e-4);
     lastIndexAfter(rig, 64);
     EXPECT_EQ(p.getProgram(), 3);
+}
+
+TEST(TempoLFO, ExtremeTransportsKeepEverythingFinite) {
+    // Host time information is outside input: none of these may crash, hang
+    // or bring a non-finite value into the audio.
+    struct Case {
+        double tempo, ppq;
+        int numerator, denominator;
+    };
+    const Case cases[] = {
+        {1e-300, 1.0, 4, 4},  {1e300, 1.0, 4, 4},     {120, 1e300, 4, 4},   {120, NAN, 4, 4},
+        {120, -1e17, 4, 4},   {120, 1e17, 7, 8},      {-1e5, 3.0, 4, 4},    {120, 2.0, -3, 4},
+        {120, 2.0, 4, -8},    {120, 2.0, 2147483647, 1}, {120, 2.0, 1, 2147483647}, {5e-5, 0.5, 4, 4},
+    };
+    const int all = kVstTempoValid | kVstPpqPosValid | kVstTimeSigValid | kVstTransportPlaying;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tempo << " bpm at " << c.ppq << ", " << c.numerator << "/"
+                                        << c.denominator);
+        Rig rig;
+        Plug& p = rig.plug();
+        nameFirstPrograms(p, 3);
+        rig.setPlain(kPresetSequence, 1.0f);
+        rig.setPlain(kSequenceRandom, 1.0f);
+        rig.setPlain(kDelaySynch, 1.0f);
+        rig.setPlain(kMod12, 50.0f);
+        rig.setPlain(kMod23, 50.0f);
+        rig.setParameter(1006, 7.0f);  // LFO 3 "C Rnd S"
+        rig.setTime(c.tempo, c.ppq, all, c.numerator, c.denominator);
+        const auto x = vltest::noise(256, 71);
+        std::vector<float> outL(256), outR(256);
+        for (int b = 0; b < 3; ++b) rig.processStereo(x.data(), x.data(), outL.data(), outR.data(), 256);
+        for (int i = 0; i < 256; ++i) {
+            ASSERT_TRUE(std::isfinite(outL[i])) << i;
+            ASSERT_TRUE(std::isfinite(outR[i])) << i;
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(std::isfinite(p.getLFOPhase(k))) << k;
+            EXPECT_GE(p.displayValues[3 + k].i, 0);
+            EXPECT_LT(p.displayValues[3 + k].i, 2048);
+        }
+        EXPECT_GE(p.getProgram(), 0);
+        EXPECT_LT(p.getProgram(), 3);
+    }
 }

@@ -103,7 +103,7 @@ public:
             SetControlValue(3, mode().StepToValue(8));
         const int32_t channels = GetNumOutputs();
         const float* side = nullptr;
-        if (IsSideChainEnabled() && GetSideChainConnection() != kSideChainUnconnected)
+        if (IsSideChainEnabled() && GetSideChainConnection() != kNoSideChainConnection)
             side = inputs[GetNumInputs()];
         for (int32_t c = 0; c < channels; ++c)
             for (int32_t i = 0; i < frames; ++i) {
@@ -136,7 +136,7 @@ public:
     {
         if (id != kChunkID)
             return CEffectProcessMIDI::GetChunkSize(id, size);
-        *size = kPlugInChunkHeaderSize + 8;
+        *size = kChunkHeaderSize + 8;
         return 0;
     }
 
@@ -144,12 +144,12 @@ public:
     {
         if (id != kChunkID)
             return CEffectProcessMIDI::GetChunk(id, chunk);
-        if (GetChunkRecordSize(chunk) < kPlugInChunkHeaderSize + 8)
+        if (GetChunkRecordSize(chunk) < kChunkHeaderSize + 8)
             return kErrBufferTooSmall;
         const int32_t value = GetControl(3)->GetValue();
         std::memcpy(chunk->fData, "TPCK", 4);
         std::memcpy(chunk->fData + 4, &value, 4);
-        chunk->fSize = kPlugInChunkHeaderSize + 8;
+        chunk->fSize = kChunkHeaderSize + 8;
         if (step(3) == 7)
             chunk->fSize = GetChunkRecordSize(chunk) + 4;
         return 0;
@@ -159,7 +159,7 @@ public:
     {
         if (id != kChunkID)
             return CEffectProcessMIDI::SetChunk(id, chunk);
-        if (chunk->fSize != kPlugInChunkHeaderSize + 8 || std::memcmp(chunk->fData, "TPCK", 4) != 0)
+        if (chunk->fSize != kChunkHeaderSize + 8 || std::memcmp(chunk->fData, "TPCK", 4) != 0)
             return kErrBadChunk;
         int32_t value;
         std::memcpy(&value, chunk->fData + 4, 4);

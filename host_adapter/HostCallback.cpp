@@ -12,8 +12,6 @@
 #include <cstdio>
 
 namespace {
-// Host transport ticks per quarter note.
-constexpr int64_t kTransportTicksPerQuarter = 960000;
 constexpr double kTicksPerQuarter = static_cast<double>(kTransportTicksPerQuarter);
 } // namespace
 

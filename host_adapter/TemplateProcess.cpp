@@ -18,11 +18,6 @@ namespace {
 constexpr int32_t kMasterBypassControl = 1;
 constexpr int32_t kMaxDelaySamples = 4095;
 constexpr int32_t kQuerySelectorTwoState = 1;
-// The host chunk record: the total size word and the library's header fields
-// come before the payload.
-constexpr int32_t kChunkHeaderSize = 56;
-// The side-chain connection value that means nothing is connected.
-constexpr int32_t kNoSideChainConnection = -41;
 
 } // namespace
 

@@ -22,7 +22,6 @@ constexpr OSType kCompleteControls = simhost::fourCC("elck");
 constexpr int32_t kLatency = 288;
 constexpr int32_t kMin = INT32_MIN;
 constexpr int32_t kMax = INT32_MAX;
-constexpr int32_t kNoSideChainConnection = -41;
 
 // Host controls (parameter number + 1).
 constexpr int32_t kBypassControl = 1;

@@ -49,18 +49,15 @@ struct Operands {
 }  // namespace
 
 /// Nanoseconds per multiply-add of the reference dot product of `length`
-/// terms, timed once per process (after a warm-up, the best of many short
-/// runs, so that a loaded machine or a clock still ramping up counts least)
-/// and kept.
+/// terms: the best of several short runs, measured afresh at each call so
+/// that a benchmark compares itself with the reference under the same load
+/// of a shared machine (each call takes a few milliseconds).
 double referenceNanosecondsPerMultiplyAdd(int32_t length) {
-    static std::vector<std::pair<int32_t, double>> measured;
-    for (const auto& m : measured)
-        if (m.first == length) return m.second;
     Operands ops(length);
     double best = 1e30;
     double sink = 0.0;
-    const int64_t rounds = std::max<int64_t>(1, 4000000 / (static_cast<int64_t>(length) * ops.count));
-    for (int run = 0; run < 25; ++run) {
+    const int64_t rounds = std::max<int64_t>(1, 1000000 / (static_cast<int64_t>(length) * ops.count));
+    for (int run = 0; run < 9; ++run) {
         const auto start = std::chrono::steady_clock::now();
         for (int64_t r = 0; r < rounds; ++r) {
             for (int32_t k = 0; k < ops.count; ++k) {
@@ -74,7 +71,6 @@ double referenceNanosecondsPerMultiplyAdd(int32_t length) {
         best = std::min(best, ns / (static_cast<double>(rounds) * ops.count * length));
     }
     benchmark::DoNotOptimize(sink);
-    measured.emplace_back(length, best);
     return best;
 }
 

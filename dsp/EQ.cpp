@@ -327,9 +327,12 @@ void EQ::prototypeSection(double p[6]) const
     std::copy(flat, flat + 6, p);
     switch (type) {
     case kEQHighPass: {
+        // Near the top of the band the Q eases to 0.707. The easing follows
+        // the set frequency, whatever the sample rate, not the design
+        // frequency that the limit below Nyquist may have lowered.
         float designQ = q;
-        if (f > 17000.0f) {
-            const float m = (22050.0f - f) / 5050.0f;
+        if (frequency > 17000.0f) {
+            const float m = (22050.0f - frequency) / 5050.0f;
             designQ = m * m * m * (q - 0.707f) + 0.707f;
         }
         double scale = 1.0;

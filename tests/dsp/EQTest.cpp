@@ -154,16 +154,32 @@ TEST(EQ, CascadeIsIdenticalSections)
 
 // Above 17 kHz the high-pass is designed with a Q that moves to 0.707 as the
 // frequency approaches 22050 Hz: m^3 (Q - 0.707) + 0.707, m = (22050 - f)/5050.
+// The easing follows the set frequency whatever the rate, also where the
+// design frequency is limited below Nyquist (0.45 x rate).
 TEST(EQ, HighPassQIsEasedNearTheTopOfTheBand)
 {
-    EQ eq = makeFilter(kEQHighPass, 2, 20000.0f, 10.0f, 48000.0f);
-    double sections[EQ::kMaxSections][6];
-    ASSERT_EQ(eq.designSections(sections), 1);
-    const double w = 2.0 * kPi * 20000.0;
-    EXPECT_NEAR(w / sections[0][4], 1.328646, 1e-5);
-    EQ below = makeFilter(kEQHighPass, 2, 16000.0f, 10.0f, 48000.0f);
-    below.designSections(sections);
-    EXPECT_NEAR(2.0 * kPi * 16000.0 / sections[0][4], 10.0, 1e-4);
+    struct Case {
+        float rate;
+        float frequency;        // set
+        double designFrequency; // of the prototype
+        double designQ;
+    };
+    const Case cases[] = {
+        {48000.0f, 20000.0f, 20000.0, 1.328646},  // ((22050 - 20000)/5050)^3 (10 - 0.707) + 0.707
+        {48000.0f, 16000.0f, 16000.0, 10.0},      // below 17 kHz: as set
+        {44100.0f, 21000.0f, 19845.0, 0.790531},  // limited corner, Q eased for 21 kHz
+        {44100.0f, 22000.0f, 19845.0, 0.707009},
+        {32000.0f, 20000.0f, 14400.0, 1.328646},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " frequency " << c.frequency);
+        EQ eq = makeFilter(kEQHighPass, 2, c.frequency, 10.0f, c.rate);
+        double sections[EQ::kMaxSections][6];
+        ASSERT_EQ(eq.designSections(sections), 1);
+        const double w = std::sqrt(sections[0][5]);  // D0 = w^2
+        EXPECT_NEAR(w / (2.0 * kPi), c.designFrequency, 1e-3);
+        EXPECT_NEAR(w / sections[0][4], c.designQ, 1e-5);  // D1 = w / Q
+    }
 }
 
 // Design frequencies are limited to 0.45 x the rate: at low rates every
@@ -176,8 +192,13 @@ TEST(EQ, FrequencyIsLimitedBelowNyquist)
             SCOPED_TRACE(testing::Message() << "rate " << rate << " type " << type);
             EQ high = makeFilter(type, 8, 22000.0f, 10.0f, rate);
             EQ limit = makeFilter(type, 8, 0.45f * rate, 10.0f, rate);
-            for (int k = 0; k < 5; ++k)
-                EXPECT_EQ(high.currentCoefficients[0][k], limit.currentCoefficients[0][k]);
+            // The high-pass eases its Q by the set frequency, so its design
+            // differs from the one set at the limit; its design frequency and
+            // Q are checked in HighPassQIsEasedNearTheTopOfTheBand.
+            if (type != kEQHighPass) {
+                for (int k = 0; k < 5; ++k)
+                    EXPECT_EQ(high.currentCoefficients[0][k], limit.currentCoefficients[0][k]);
+            }
             const double a1 = high.currentCoefficients[0][3];
             const double a2 = high.currentCoefficients[0][4];
             EXPECT_LT(std::fabs(a2), 1.0);  // poles inside the unit circle

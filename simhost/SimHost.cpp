@@ -1,6 +1,7 @@
 #include "simhost/SimHost.h"
 
 #include "HostEnv.h"
+#include "winhost.h"
 
 #include <dlfcn.h>
 
@@ -26,6 +27,11 @@ std::string fourCCText(OSType code)
     for (int i = 0; i < 4; ++i)
         s[static_cast<size_t>(i)] = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
     return s;
+}
+
+void pumpMessages(uint32_t ms)
+{
+    w32::runTimers(ms);
 }
 
 double valueToFraction(int32_t value)
@@ -73,6 +79,8 @@ void Transport::setConnectionRefused(bool refused) { HostEnv_SetConnectionRefuse
 
 Module::Module(const std::string& path) : modulePath(path)
 {
+    // The host drives the clock behind GetTickCount and the timers.
+    w32::useVirtualClock(0);
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* e = dlerror();

@@ -233,6 +233,13 @@ private:
     PI_HostCallbacks callbacks = {};
 };
 
+/// The host's message loop: moves the host clock on by `ms` milliseconds and
+/// dispatches every window timer that falls due on the way (the effect's 10 ms
+/// idle timer among them), on the calling thread. The module and the host share
+/// one Windows layer, as a process shares its system libraries; the host clock
+/// stands still between calls, so runs are repeatable.
+void pumpMessages(uint32_t ms);
+
 /// Fraction (0..1) of a host control value and the value of a fraction, as
 /// the host spreads its controls (-2^31 = 0, 2^31-1 = 1).
 double valueToFraction(int32_t value);

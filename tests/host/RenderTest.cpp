@@ -40,13 +40,11 @@ TEST_F(RenderTest, DryOutputIsTheInputDelayedByTheLatency)
 TEST_F(RenderTest, LatencyIsAnsweredOneQueryLate)
 {
     auto instance = make(kRTST);
+    // The effect learns its latency in its 10 ms idle tick, which the host's
+    // message loop runs.
+    simhost::pumpMessages(20);
     EXPECT_EQ(instance->delaySamples(), 0) << "the first query answers the value before any";
     const int32_t second = instance->delaySamples();
-    if (second == 0) {
-        // The effect learns its latency in its 10 ms idle tick, which only a
-        // pump of the module's timers runs; this host has no way to pump them.
-        GTEST_SKIP() << "the effect's idle timer has not run, so its initial delay is still 0";
-    }
     EXPECT_EQ(second, kLatency);
     EXPECT_EQ(instance->delaySamples(), kLatency);
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,11 @@ constexpr OSType fourCC(const char (&c)[5])
 std::string fourCCText(OSType code);
 
 /// A failed host call: the routine's host result and what was asked.
-struct HostError {
+class HostError : public std::runtime_error {
+public:
+    HostError(int32_t code, const std::string& what)
+        : std::runtime_error(what + " (host result " + std::to_string(code) + ")"), result(code) {}
     int32_t result;
-    std::string what;
 };
 
 /// One thing the plug-in told the host on its own (not an answer to a call).

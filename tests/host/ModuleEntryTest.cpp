@@ -131,7 +131,7 @@ TEST_F(GroupTest, RefusedMIDIConnectionLeavesAWorkingInstanceWithoutMIDI)
     simhost::Transport::setConnectionRefused(true);
     auto instance = make(kRTST);
     EXPECT_EQ(instance->info().midiNodeCount, 0);
-    EXPECT_NE(instance->sendMIDI(0x90, 72, 100), 1);
+    EXPECT_THROW(instance->sendMIDI(0x90, 72, 100), simhost::HostError) << "no node takes the packet";
 
     // Without a transport no tempo is valid; the block process still runs.
     makeDry(*instance);

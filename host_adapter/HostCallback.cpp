@@ -13,7 +13,7 @@
 
 namespace {
 constexpr double kTicksPerQuarter = static_cast<double>(kTransportTicksPerQuarter);
-}
+} // namespace
 
 VstIntPtr adapterHostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                               void* ptr, float opt)

@@ -5,6 +5,7 @@
 #include "host_adapter/HostValues.h"
 #include "host_adapter/HostCallback.h"
 #include "host_adapter/PBControl.h"
+#include "host_adapter/TemplateCustomUI.h"
 #include "host_adapter/TemplateNoUIView.h"
 
 #include <algorithm>
@@ -54,6 +55,8 @@ CTemplateNoUIProcess::~CTemplateNoUIProcess()
     }
     delete transport;
     transport = nullptr;
+    // The custom UI closes the editor before the effect (its owner) goes.
+    delete customUI;
     customUI = nullptr;
     if (effect) {
         effect->getAeffect()->user = nullptr;
@@ -167,8 +170,23 @@ void CTemplateNoUIProcess::RestoreResourceFile(void* previous)
 
 int32_t CTemplateNoUIProcess::EditorSizeChanged()
 {
-    // No custom-UI window is built yet, so the editor's size never changes.
-    return 0;
+    Rect rect = {0, 0, 0, 0};
+    GetViewRect(&rect);
+    if (hostView)
+        hostView->SetRect(rect);
+    if (CPlugInView* own = GetProcessView())
+        own->SetRect(rect);
+
+    // The size token for the host's engine: reference, 'SETV', 'WNRS',
+    // 'DGDN', 'Proc', reference, three zero words and the length 38.
+    unsigned char token[38] = {};
+    const uint32_t words[9] = {HostReference(),      FourCharCode("SETV"), FourCharCode("WNRS"),
+                               FourCharCode("DGDN"), FourCharCode("Proc"), HostReference(),
+                               0,                    0,                    0};
+    std::memcpy(token, words, sizeof(words));
+    const int16_t length = 38;
+    std::memcpy(token + 36, &length, sizeof(length));
+    return _FicSDSDispatchToken(token);
 }
 
 AEffEditor* CTemplateNoUIProcess::GetEditor()
@@ -182,11 +200,15 @@ AEffEditor* CTemplateNoUIProcess::GetEditor()
 void CTemplateNoUIProcess::Idle()
 {
     CProcess::Idle();
+    if (customUI)
+        customUI->Idle();
 }
 
 int32_t CTemplateNoUIProcess::GetViewRect(Rect* rect)
 {
-    // Without an editor window the rectangle stays empty.
+    // Without a custom UI (no editor) the rectangle stays empty.
+    if (customUI)
+        customUI->GetRect(&editorRect[1], &editorRect[0], &editorRect[3], &editorRect[2]);
     if (rect) {
         rect->top = editorRect[0];
         rect->left = editorRect[1];
@@ -200,9 +222,23 @@ int32_t CTemplateNoUIProcess::SetViewPort(GrafPtr port)
 {
     hostPort = port;
     const int32_t result = CProcess::SetViewPort(port);
-    // A port with no custom UI (no editor) shows nothing more; detaching
-    // hides the host view.
-    if (!port && hostView)
+    if (port) {
+        // A port with no custom UI (no editor) shows nothing more.
+        if (!customUI)
+            return result;
+        // The child window sits below the port's origin when the port is
+        // scrolled up and left, else at the top.
+        const DigiExtPoint origin = DigiExt_GetPortOrigin(port);
+        const int32_t top = (origin.v <= 0 && origin.h <= 0) ? -origin.v : 0;
+        customUI->Open(DigiExt_GetPortWindow(port), top);
+        if (hostView)
+            hostView->SetVisible(1);
+        customUI->Draw(editorRect[1], editorRect[0], editorRect[3], editorRect[2]);
+        return result;
+    }
+    if (customUI)
+        customUI->Close();
+    if (hostView)
         hostView->SetVisible(0);
     return result;
 }
@@ -219,9 +255,9 @@ int32_t CTemplateNoUIProcess::QueryControlProperty(int32_t index, int32_t value,
     return kErrUnsupported;
 }
 
-int32_t CTemplateNoUIProcess::UpdateControlGraphic(int32_t, int32_t)
+int32_t CTemplateNoUIProcess::UpdateControlGraphic(int32_t index, int32_t value)
 {
-    return 0;
+    return customUI ? customUI->UpdateControlGraphic(index, value) : 0;
 }
 
 void CTemplateNoUIProcess::ControlValueChanged(int32_t index)
@@ -233,15 +269,23 @@ void CTemplateNoUIProcess::ControlValueChanged(int32_t index)
     effect->setParameter(index - 1, hostToEffectValue(plug, index - 1, value));
 }
 
-int32_t CTemplateNoUIProcess::HighlightControl(int32_t, int16_t, int16_t)
+int32_t CTemplateNoUIProcess::HighlightControl(int32_t index, int16_t on, int16_t colour)
 {
+    if (customUI)
+        customUI->HighlightControl(index, on, colour);
     return 0;
 }
 
-int32_t CTemplateNoUIProcess::GetControlIndexAtPoint(int32_t, int32_t* index)
+int32_t CTemplateNoUIProcess::GetControlIndexAtPoint(int32_t packedPoint, int32_t* index)
 {
     if (index)
         *index = 0;
+    if (customUI && index) {
+        // x in the high 16 bits, y in the low 16 bits, each signed.
+        const int32_t x = static_cast<int16_t>(static_cast<uint32_t>(packedPoint) >> 16);
+        const int32_t y = static_cast<int16_t>(static_cast<uint32_t>(packedPoint) & 0xFFFF);
+        customUI->GetControlIndexAtPoint(x, y, index);
+    }
     return 0;
 }
 

@@ -24,7 +24,8 @@ HOSTENV_API void HostEnv_Reset(void);
 /* --- open and close registration ------------------------------------------ */
 /* Whether the engine offers "SetPlugInOpenAndCloseProcs" (set before loading). */
 HOSTENV_API void HostEnv_SetOpenCloseRegistration(int offered);
-/* The procedures the module registered; answers 1 when it registered. */
+/* The procedures the module registered; answers 1 when it registered. They
+ * live in the module: call them only while it is loaded. */
 HOSTENV_API int HostEnv_GetRegisteredProcs(DAEPlugInProc* openProc, DAEPlugInProc* closeProc);
 /* Forgets the registered procedures (after the module was unloaded). */
 HOSTENV_API void HostEnv_ClearRegisteredProcs(void);

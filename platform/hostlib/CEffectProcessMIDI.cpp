@@ -113,11 +113,11 @@ ComponentResult CEffectProcessMIDI::DeliverDirectMIDI(int32_t flag, const void* 
 {
     bool delivered = false;
     int32_t result = 0;
-    // A routine may delete or add nodes; deliver to the nodes present now
-    // that are still listed when their turn comes.
-    const std::vector<CEffectMIDIDirectDeliveryNode*> nodes = mNodes;
-    for (CEffectMIDIDirectDeliveryNode* node : nodes) {
-        if (std::find(mNodes.begin(), mNodes.end(), node) == mNodes.end() || !node->IsActive())
+    // By index and without a copy (delivery allocates nothing); a routine
+    // that removes nodes only shortens the walk.
+    for (size_t k = 0; k < mNodes.size(); ++k) {
+        CEffectMIDIDirectDeliveryNode* node = mNodes[k];
+        if (!node->IsActive())
             continue;
         result = node->Deliver(flag, packet);
         delivered = true;

@@ -27,7 +27,7 @@ typedef struct Rect {
 } Rect;
 
 /* Bytes of the chunk record in front of the payload. */
-#define kChunkHeaderSize 56
+enum { kChunkHeaderSize = 56 };
 
 /* The host chunk record. fSize is the whole record's length, payload + 56,
  * written by whoever fills the payload. Bytes 4..55 belong to the library,

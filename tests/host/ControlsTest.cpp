@@ -2,6 +2,10 @@
 // conversions, and the effect values they set.
 #include "HostTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 using namespace hosttest;
 
 namespace {
@@ -238,4 +242,31 @@ TEST_F(ControlsTest, EffectAutomationReachesTheHostScaled)
     EXPECT_EQ(sets, 131);
     EXPECT_EQ(fresh->value(kShiftControl), 1073741823);
     EXPECT_EQ(fresh->value(kGainPointControl), 0) << "0.4 x 1.25 = 0.5";
+}
+
+TEST_F(ControlsTest, ControlsStartAtABankLoadedAtConstruction)
+{
+    // The effect applies the installed default bank while it is built, before
+    // the host's controls exist: they must show that bank, not the table.
+    const char* home = std::getenv("VIBROLUNE_HOME");
+    if (!home || !*home)
+        GTEST_SKIP() << "needs VIBROLUNE_HOME (set by CTest) for the install folder";
+    const std::string folder = std::string(home) + "/drive_c/Program Files/Tarnwick/Vibrolune";
+    const std::string bankPath = folder + "/Default Bank.vlb";
+
+    instance->setValue(kWetDryControl, -1073741824); // 0.25
+    instance->setValue(kGainPointControl, 0);          // 0.4, the third stage
+    const auto record = instance->getChunk(kPluginChunk);
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream bank(bankPath, std::ios::binary);
+        bank.write(reinterpret_cast<const char*>(record.data() + 56), static_cast<std::streamsize>(record.size() - 56));
+    }
+    auto loaded = make(kRTST);
+    std::filesystem::remove(bankPath);
+
+    EXPECT_EQ(loaded->value(kWetDryControl), -1073741824);
+    EXPECT_EQ(loaded->defaultValue(kWetDryControl), kMax) << "the default stays the table's";
+    EXPECT_EQ(loaded->value(kGainPointControl), 0) << "0.4 scaled by 1.25";
+    EXPECT_EQ(loaded->defaultValue(kGainPointControl), kMax);
 }

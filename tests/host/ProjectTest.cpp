@@ -20,8 +20,8 @@ void setFirstWord(std::vector<unsigned char>& record, int32_t w)
     std::memcpy(record.data(), &w, sizeof(w));
 }
 
-// A few distinct settings, global sequencer parameters among them.
-void changeSound(simhost::Instance& instance)
+// A few distinct program settings.
+void changeProgram(simhost::Instance& instance)
 {
     instance.setValue(kShiftControl, 600000000);
     instance.setValue(kWetDryControl, 500000000);
@@ -29,9 +29,19 @@ void changeSound(simhost::Instance& instance)
     instance.setValue(kDelayControl, -1500000000);
     instance.setValue(kModeControl, 0);
     instance.setValue(kStereoModeControl, kMax);
+}
+
+// Program settings and the global sequencer parameters, which no plug-in
+// chunk restores (they travel in the complete-controls chunk).
+void changeSound(simhost::Instance& instance)
+{
+    changeProgram(instance);
     instance.setValue(kPresetSequenceControl, kMax);
     instance.setValue(133, 123456789); // kSequenceRate
 }
+
+// Host values survive a chunk to the six decimals the bank keeps.
+constexpr int32_t kSixDecimals = 4295;
 
 } // namespace
 
@@ -77,14 +87,23 @@ TEST_F(ProjectTest, RestoredProjectSoundsAndReadsTheSame)
             type == kRTMN ? std::vector<std::vector<float>>{left} : std::vector<std::vector<float>>{left, right};
         const auto outA = a->process(in, {}, 512);
         const auto outB = b->process(in, {}, 512);
-        EXPECT_EQ(outA, outB);
+        // The instances reached their settings by different roads, so their
+        // parameter smoothing starts apart by rounding; once it has settled
+        // the output is identical.
+        ASSERT_EQ(outA.size(), outB.size());
+        for (size_t c = 0; c < outA.size(); ++c) {
+            for (size_t i = 0; i < n / 2; ++i)
+                ASSERT_NEAR(outA[c][i], outB[c][i], 1e-6) << "channel " << c << " sample " << i;
+            for (size_t i = n / 2; i < n; ++i)
+                ASSERT_EQ(outA[c][i], outB[c][i]) << "channel " << c << " sample " << i;
+        }
     }
 }
 
 TEST_F(ProjectTest, RecordSizesOutsideTheRecordApplyNothing)
 {
     auto source = make(kRTST);
-    changeSound(*source);
+    changeProgram(*source);
     const auto good = source->getChunk(kPluginChunk);
 
     auto target = make(kRTST);
@@ -119,11 +138,12 @@ TEST_F(ProjectTest, MalformedPayloadsChangeNothing)
 TEST_F(ProjectTest, PlainJSONChunkIsAccepted)
 {
     auto source = make(kRTST);
-    changeSound(*source);
+    changeProgram(*source);
     const auto packed = source->getChunk(kPluginChunk);
     auto target = make(kRTST);
     ASSERT_EQ(target->setChunk(kPluginChunk, plainChunk(packed, chunkText(packed))), 0);
-    EXPECT_EQ(target->value(kShiftControl), source->value(kShiftControl));
+    EXPECT_NEAR(target->value(kShiftControl), source->value(kShiftControl), kSixDecimals);
+    EXPECT_NEAR(target->value(kFreqControl), source->value(kFreqControl), kSixDecimals);
     EXPECT_EQ(target->getChunk(kPluginChunk), packed);
 }
 

@@ -204,8 +204,8 @@ int32_t controlValueFor(const simhost::Instance& instance, int32_t control, cons
         // The range ends are single-precision numbers: 0.1 stands for 0.1f.
         const double slack = 1e-6 * std::max({std::fabs(lo), std::fabs(hi), hi - lo});
         if (v < lo - slack || v > hi + slack)
-            throw ToolError(what + " must lie in " + formatNumber(static_cast<float>(lo)) + ".."
-                            + formatNumber(static_cast<float>(hi)) + ", not " + setting.value);
+            throw ToolError(what + " must lie in " + formatFloat(static_cast<float>(lo)) + ".."
+                            + formatFloat(static_cast<float>(hi)) + ", not " + setting.value);
         return instance.displayToControl(control, std::clamp(v, lo, hi));
     }
     const int32_t lo = std::min(c.minimum, c.maximum);
@@ -260,8 +260,16 @@ void runRender(const RenderOptions& o, const std::string& modulePath)
         simhost::Transport::setTimeSignature(o.meter.numerator, o.meter.denominator);
         auto instance = loaded.module.instantiate(type, input.rate);
         applyState(*instance, o, files);
-        if (!o.saveProject.empty())
-            savedProject = encodeProject(instance->saveProject());
+        if (!o.saveProject.empty()) {
+            // The render starts from the state as saved: the saved values are
+            // rounded (six decimals in the state, 32 bits in the controls), and
+            // a run that loads the project must sound exactly like this one.
+            const simhost::Project project = instance->saveProject();
+            const int32_t r = instance->restoreProject(project);
+            if (r != 0)
+                throw ToolError("the module does not take back its own project (" + hostResult(r) + ")");
+            savedProject = encodeProject(project);
+        }
         if (!sideChain.empty())
             instance->setSideChain(true, kSideChainConnection);
         const int32_t latency = o.latencyCompensation ? latencyOf(*instance) : 0;
@@ -374,9 +382,9 @@ void runInfo(const InfoOptions& o, const std::string& modulePath)
         const std::string enumName = parameterName(index);
         const std::string defaultText = instance->valueString(index, instance->defaultValue(index));
         const std::string valueText = instance->valueString(index, c.value);
-        // Continuous controls offer every value; hosts step them in 1000.
-        const double lo = c.discrete ? c.minimum : static_cast<float>(c.displayMinimum);
-        const double hi = c.discrete ? c.maximum : static_cast<float>(c.displayMaximum);
+        // The display range ends are the effect's single-precision values.
+        const std::string lo = c.discrete ? std::to_string(c.minimum) : formatFloat(static_cast<float>(c.displayMinimum));
+        const std::string hi = c.discrete ? std::to_string(c.maximum) : formatFloat(static_cast<float>(c.displayMaximum));
         if (o.json) {
             Json e = object();
             e.members.emplace_back("number", number(index));
@@ -384,15 +392,15 @@ void runInfo(const InfoOptions& o, const std::string& modulePath)
             e.members.emplace_back("name", string(c.name));
             e.members.emplace_back("kind", string(c.discrete ? "stepped" : "continuous"));
             e.members.emplace_back("steps", number(c.steps));
-            e.members.emplace_back("minimum", number(lo));
-            e.members.emplace_back("maximum", number(hi));
+            e.members.emplace_back("minimum", Json{Json::Number, lo, {}, {}});
+            e.members.emplace_back("maximum", Json{Json::Number, hi, {}, {}});
             e.members.emplace_back("default", number(instance->defaultValue(index)));
             e.members.emplace_back("defaultText", string(defaultText));
             e.members.emplace_back("value", number(c.value));
             e.members.emplace_back("valueText", string(valueText));
             controls.items.push_back(std::move(e));
         } else {
-            const std::string range = formatNumber(lo) + ".." + formatNumber(hi);
+            const std::string range = lo + ".." + hi;
             std::printf("%4d  %-18s %-18s %-10s %5d  %-16s %-14s %s\n", index, enumName.c_str(), c.name,
                         c.discrete ? "stepped" : "continuous", c.steps, range.c_str(), defaultText.c_str(),
                         valueText.c_str());

@@ -86,4 +86,11 @@ std::string formatNumber(double value)
     return std::string(buffer, result.ptr);
 }
 
+std::string formatFloat(float value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return std::string(buffer, result.ptr);
+}
+
 } // namespace vltool

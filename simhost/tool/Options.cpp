@@ -33,7 +33,7 @@ const char* const kRenderHelp =
     "  --rate HZ               sample rate of the built-in signal (default 44100)\n"
     "  --tempo BPM             host tempo, 1..999 (default 120)\n"
     "  --meter N/D             host time signature (default 4/4)\n"
-    "  --program N             start from program N, 0..63\n"
+    "  --program N             load program N, 0..63, into the current program\n"
     "  --bank FILE.vlb         load a bank file\n"
     "  --preset FILE.vli       load a preset file into the current program\n"
     "  --set NAME=VALUE        set a parameter, by enumeration name (kPitchShift) or\n"

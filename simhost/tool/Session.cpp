@@ -147,7 +147,11 @@ void applyState(simhost::Instance& instance, const RenderOptions& o, const State
     if (!f.bank.empty())
         setPluginRecord(instance, recordWithPayload(pluginRecord(instance), f.bank), "the bank " + o.bank);
     if (o.program) {
-        const std::string bank = withCurrentProgram(currentBankText(instance), *o.program);
+        // A host has no program switch: the effect takes its current program
+        // from its own saved state. So program N is loaded into the current
+        // program as a preset would be.
+        const std::string state = currentBankText(instance);
+        const std::string bank = presetIntoBank(state, programAsPreset(state, *o.program));
         setPluginRecord(instance, recordWithText(pluginRecord(instance), bank),
                         "program " + std::to_string(*o.program));
     }

@@ -322,9 +322,12 @@ std::string unpackState(const std::vector<unsigned char>& chunk)
     } else {
         text.assign(chunk.begin(), chunk.end());
     }
+    // The effect takes a state only with its terminating NUL (a packed one
+    // carries it inside the stream).
     const size_t nul = text.find('\0');
-    if (nul != std::string::npos)
-        text.resize(nul);
+    if (nul == std::string::npos)
+        throw ToolError("the state lacks its terminating NUL byte");
+    text.resize(nul);
     return text;
 }
 
@@ -364,20 +367,14 @@ int currentProgramOf(const std::string& bankText)
     return n >= 0.0 && n < 64.0 ? static_cast<int>(n) : 0;
 }
 
-std::string withCurrentProgram(const std::string& bankText, int program)
+std::string programAsPreset(const std::string& bankText, int program)
 {
-    Json root = objectOf(bankText, "bank");
-    Json* settings = root.member("settings");
-    if (!settings || settings->type != Json::Object) {
-        root.members.emplace_back("settings", Json{Json::Object, {}, {}, {}});
-        settings = &root.members.back().second;
-    }
-    Json number{Json::Number, std::to_string(program), {}, {}};
-    if (Json* current = settings->member("currentPreset"))
-        *current = number;
-    else
-        settings->members.emplace_back("currentPreset", number);
-    return printJson(root);
+    const Json bank = objectOf(bankText, "bank");
+    const Json* presets = bank.member("presets");
+    if (!presets || presets->type != Json::Array || program < 0
+        || static_cast<size_t>(program) >= presets->items.size())
+        throw ToolError("the bank has no program " + std::to_string(program));
+    return printJson(presets->items[static_cast<size_t>(program)]);
 }
 
 std::string presetIntoBank(const std::string& bankText, const std::string& presetText)

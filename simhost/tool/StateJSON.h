@@ -31,9 +31,9 @@ Json parseJson(const std::string& text);
 /// Compact JSON text of a tree.
 std::string printJson(const Json& value);
 
-/// The JSON text of a state chunk: "ZIP " and a zlib stream, or plain text;
-/// a terminating NUL is dropped. Throws ToolError when a packed chunk does
-/// not inflate.
+/// The JSON text of a state chunk: "ZIP " and a zlib stream, or plain text,
+/// either ending in a NUL byte (dropped). Throws ToolError for what the
+/// effect would refuse: a stream that does not inflate, no NUL.
 std::string unpackState(const std::vector<unsigned char>& chunk);
 
 /// Refuse anything but a bank (an object with a "presets" array) or a preset
@@ -43,8 +43,9 @@ void checkPreset(const std::string& text, const std::string& source);
 
 /// The program a bank's editor state names as current, 0 when none.
 int currentProgramOf(const std::string& bankText);
-/// The bank with its editor state naming program as current.
-std::string withCurrentProgram(const std::string& bankText, int program);
+/// Program number `program` of a bank as the text of a preset; throws
+/// ToolError when the bank has no such program.
+std::string programAsPreset(const std::string& bankText, int program);
 /// A bank that, applied on top of the state bankText, replaces the current
 /// program by the preset and leaves every other program, the A/B slots and
 /// the editor state as they are.

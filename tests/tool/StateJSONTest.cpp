@@ -70,6 +70,8 @@ TEST(StateJSON, PackedAndPlainChunksUnpackToTheText)
     broken.resize(broken.size() / 2);
     EXPECT_THROW(unpackState(broken), ToolError);
     EXPECT_THROW(unpackState({'Z', 'I', 'P', ' ', 1, 2, 3}), ToolError);
+    plain.pop_back();
+    EXPECT_THROW(unpackState(plain), ToolError) << "the effect ignores a plain state without its NUL";
 }
 
 TEST(StateJSON, BanksAndPresetsAreTold)
@@ -103,10 +105,10 @@ TEST(StateJSON, CurrentProgram)
     EXPECT_EQ(currentProgramOf(kBank), 2);
     EXPECT_EQ(currentProgramOf("{\"presets\": []}"), 0);
     EXPECT_EQ(currentProgramOf("{\"settings\": {\"currentPreset\": 99}}"), 0);
-    const std::string changed = withCurrentProgram(kBank, 17);
-    EXPECT_EQ(currentProgramOf(changed), 17);
-    EXPECT_EQ(parseJson(changed).member("settings")->member("currentPage")->text, "1");
-    EXPECT_EQ(currentProgramOf(withCurrentProgram("{\"presets\": []}", 5)), 5);
+    EXPECT_EQ(parseJson(programAsPreset(kBank, 0)).member("name")->text, "A \"quoted\" name");
+    EXPECT_EQ(programAsPreset(kBank, 2), "{}");
+    EXPECT_THROW(programAsPreset(kBank, 3), ToolError);
+    EXPECT_THROW(programAsPreset("{}", 0), ToolError);
 }
 
 TEST(StateJSON, APresetReplacesTheCurrentProgramOnly)

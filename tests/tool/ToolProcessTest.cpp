@@ -194,6 +194,67 @@ TEST_F(ToolProcess, ShiftOfOneHundredPercentDoublesTheFrequency)
     }
 }
 
+TEST_F(ToolProcess, BanksProgramsPresetsAndNotesReachTheEffect)
+{
+    const int32_t rate = 44100;
+    writeWav(dir.path("sine.wav"), {tooltest::sine(44100, 441.0, rate)}, rate);
+    // Plain states, NUL included, as bank and preset files hold them. 0.89685
+    // is the normalised value of a shift of +100 %.
+    const std::string up = "{\"parameters\": {\"kPitchShift\": 0.896850}, \"name\": \"Up\"}";
+    const auto save = [&](const char* name, const std::string& text) {
+        std::ofstream f(dir.path(name), std::ios::binary);
+        f << text << '\0';
+    };
+    save("up.vli", up);
+    save("third.vlb", "{\"presets\": [{}, {}, " + up + "]}");
+    save("first.vlb", "{\"presets\": [" + up + "]}");
+    const struct {
+        std::vector<std::string> options;
+        double hz;
+    } cases[] = {
+        {{"--preset", dir.path("up.vli")}, 882.0},
+        {{"--bank", dir.path("first.vlb")}, 882.0},
+        {{"--bank", dir.path("third.vlb")}, 441.0},
+        {{"--bank", dir.path("third.vlb"), "--program", "2"}, 882.0},
+        {{"--note", "72"}, 882.0},
+        {{"--note", "60"}, 441.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        std::vector<std::string> args{"render", dir.path("sine.wav"), dir.path("out.wav"), "--tail", "0"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun r = runTool(args, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Audio out = readAudio(dir.path("out.wav"), "output");
+        EXPECT_EQ(loudestOf(out.channels[0], {441.0, 661.5, 882.0, 1323.0}, rate), c.hz);
+    }
+}
+
+TEST_F(ToolProcess, SideChainFeedsTheEnvelopeFollower)
+{
+    const int32_t rate = 44100;
+    const size_t n = 22050;
+    writeWav(dir.path("sine.wav"), {tooltest::sine(n, 441.0, rate)}, rate);
+    writeWav(dir.path("loud.wav"), {tooltest::sine(n, 97.0, rate, 0.9), tooltest::sine(n, 97.0, rate, 0.9)}, rate);
+    writeWav(dir.path("quiet.wav"), {std::vector<float>(n, 0.0f)}, rate);
+    // The envelope of the side chain alone moves the pitch.
+    const std::vector<std::string> common{"--tail", "0", "--set", "kEnvSource=1", "--set", "kMod42=100"};
+    std::vector<std::vector<float>> outs;
+    for (const char* side : {"", "quiet.wav", "loud.wav"}) {
+        std::vector<std::string> args{"render", dir.path("sine.wav"), dir.path("out.wav")};
+        args.insert(args.end(), common.begin(), common.end());
+        if (*side) {
+            args.push_back("--sidechain");
+            args.push_back(dir.path(side));
+        }
+        const ToolRun r = runTool(args, dir);
+        ASSERT_EQ(r.status, 0) << side << ": " << r.err;
+        outs.push_back(readAudio(dir.path("out.wav"), "output").channels[0]);
+    }
+    EXPECT_EQ(outs[1], outs[0]) << "a silent side chain is no side chain";
+    EXPECT_NE(outs[2], outs[0]);
+}
+
 TEST_F(ToolProcess, SavedProjectRendersTheSameInAnotherRun)
 {
     const ToolRun first = runTool({"render", dir.path("a.wav"), "--tail", "0.3", "--set", "kPitchShift=-50",

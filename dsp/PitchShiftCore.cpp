@@ -130,13 +130,13 @@ void Shifter::storeSearchSample(int32_t c, double s) {
     h[ah + half] = s;
 }
 
-void Shifter::updatePeriodSums(int32_t c, double s) {
+void Shifter::updatePeriodSums(int32_t c, double s, bool oldSearch) {
     const int32_t q = quarterWindow;
     const int32_t k = c & windowMask;
     const double* g = searchHistory + (windowMask - k);  // g[m] = h[c - m]
     const double* lagged = g + q;                          // h[c - L], L = Q + j
     double* corr = correlationSums;
-    if (modeOld) {
+    if (oldSearch) {
         // Sum of x(t) x(t - L) over the last Q samples: add the newest product,
         // drop the one that leaves the span.
         const double* leaving = g + 2 * q;  // h[c - 2Q - j]
@@ -160,9 +160,10 @@ void Shifter::updatePeriodSums(int32_t c, double s) {
 
 // Two samples' updates in one pass over the sums, in the same order as two
 // single updates (so the sums are the same), with each sum loaded and stored
-// once. The history reads of the earlier sample reach at most window - 2
-// entries back, so storing the later sample first overwrites nothing they use.
-void Shifter::updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2) {
+// once. The earlier sample was stored when it arrived, over the entry one
+// window back; its update reads only entries Q to window - 2 samples back, so
+// that store changed nothing it reads.
+void Shifter::updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch) {
     const int32_t q = quarterWindow;
     const int32_t k1 = c1 & windowMask;
     const int32_t k2 = c2 & windowMask;
@@ -171,7 +172,7 @@ void Shifter::updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2)
     const double* lagged1 = g1 + q;
     const double* lagged2 = g2 + q;
     double* corr = correlationSums;
-    if (modeOld) {
+    if (oldSearch) {
         const double* leaving1 = g1 + 2 * q;
         const double* leaving2 = g2 + 2 * q;
         const double hq1 = g1[q];
@@ -207,12 +208,16 @@ void Shifter::updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2)
 }
 
 void Shifter::addPeriodSample(int32_t c, double s) {
+    const bool oldSearch = modeOld != 0;
+    // A pending sample pairs only with one of the same search kind.
+    if (searchPending && (pendingOld != 0) != oldSearch) flushPeriodSums();
     if (searchPending) {
-        updatePeriodSumsPair(pendingCounter, pendingSample, c, s);
+        updatePeriodSumsPair(pendingCounter, pendingSample, c, s, oldSearch);
         searchPending = 0;
     } else {
         pendingCounter = c;
         pendingSample = s;
+        pendingOld = oldSearch ? 1 : 0;
         searchPending = 1;
     }
     storeSearchSample(c, s);
@@ -221,7 +226,7 @@ void Shifter::addPeriodSample(int32_t c, double s) {
 void Shifter::flushPeriodSums() {
     if (!searchPending) return;
     searchPending = 0;
-    updatePeriodSums(pendingCounter, pendingSample);
+    updatePeriodSums(pendingCounter, pendingSample, pendingOld != 0);
 }
 
 int32_t Shifter::jumpLength(int32_t n) { return modeSync ? findPeriod() : 2 * n; }

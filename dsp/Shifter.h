@@ -80,6 +80,8 @@ public:
     /// Shifts one frame in place: writes it into the ring, advances the
     /// readers at ratio r with crossfades of n read steps (increment = 1/n,
     /// or 1 for an instant crossfade) and interpolates the reader output.
+    /// r lies in 0.25..4, as `process` gives it; the kernel indices stay in
+    /// the table for every r in that range.
     void shiftSample(double* frame, int32_t n, double increment, double r);
     /// Forward reader: advances both readers for one input sample, appends the
     /// whole read steps to `outputHistory`, returns the fraction 0 <= v < 1.
@@ -172,15 +174,16 @@ public:
     /// Period-search sample whose update waits for its pair.
     double pendingSample;
     int32_t pendingCounter;
+    uint8_t pendingOld;
     uint8_t searchPending;
 
 private:
     /// Jump length J of a re-placement: the detected period in the
     /// synchronised modes, else 2n.
     int32_t jumpLength(int32_t n);
-    /// Updates the sums for one sample / two samples in order.
-    void updatePeriodSums(int32_t c, double s);
-    void updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2);
+    /// Updates the sums (old or new search) for one sample / two samples in order.
+    void updatePeriodSums(int32_t c, double s, bool oldSearch);
+    void updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch);
     /// Stores s as the `monoHistory` entry of sample c, and in the copies.
     void storeSearchSample(int32_t c, double s);
     /// Lays the search copies out afresh from `monoHistory` for windowMask.

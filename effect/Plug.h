@@ -16,6 +16,24 @@
 //     buffer growth), the sequencer's program change and the random LFO
 //     shapes, which regenerate their shape text at each cycle wrap.
 //   - idleTick: the module's 10 ms idle timer (latency report).
+//
+// What a host drives, in order:
+//   1. createEffectInstance(hostCallback): a complete effect (programs from the
+//      default or factory bank, resumed at 44100 Hz, on the idle timer); null
+//      when it cannot be made. The editor library installs its factory
+//      (EditorFactory.h) before the first construction.
+//   2. setSampleRate(rate), then resume(), before the first block.
+//   3. processReplacing / processDoubleReplacing with 4 input and 2 output
+//      pointers: stereo in[0], in[1] main, in[2], in[3] side chain; mono
+//      in[0] main, in[1] side chain, out[1] null. Absent inputs are null.
+//      The host callback answers audioMasterGetTime (mask 0x2E00) with the
+//      transport, or 0.
+//   4. processEvents for MIDI notes and pitch bend (effective from the next block).
+//   5. getChunk(&data, false) / setChunk(data, size, false): the whole state as
+//      a bank; the effect keeps owning the data until its next getChunk,
+//      resume or destruction.
+//   6. Latency: AEffect::initialDelay, 288 or 0 while bypassed, updated by the
+//      idle tick, which announces a change with audioMasterIOChanged.
 
 #include <cstdint>
 #include <string>

@@ -119,7 +119,9 @@ public:
     /// Index of an offered type by ID, -1 when not offered.
     int32_t typeIndex(OSType typeID) const;
 
-    /// A new instance of the offered type at the sample rate.
+    /// A new instance of the offered type at the sample rate. The host's
+    /// transport counts at that rate from then on (one transport per host).
+    /// Throws HostError when the type is not offered or the process fails.
     std::unique_ptr<Instance> instantiate(OSType typeID, int32_t sampleRate = 44100,
                                           uint32_t hostReference = 0x48535431);
 

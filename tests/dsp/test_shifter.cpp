@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/DelayLine.h"
 #include "dsp/EQ.h"
 #include "dsp/Shifter.h"
 
@@ -352,42 +353,82 @@ TEST(ShifterEngine, GainPoints) {
     }
 }
 
-// Topology 3 with the effects mix at the filter and mix 1 outputs the
-// filtered shifter output; the delay is heard only through feedback (none
-// here). The reference filter gets the same calls as the engine's.
-TEST(ShifterEngine, ParallelTopologyOutputsFilteredShifter) {
+// Routing of each topology, heard through the effects mix at 1 with no
+// feedback: the delay output or the filter output, built here from the
+// engine's own shifter output with a reference filter and delay line driven
+// by the same calls as the engine's. Topology 3 with the mix at the filter
+// outputs the filtered shifter output; the delay still runs but is heard
+// only through feedback.
+TEST(ShifterEngine, TopologyRouting) {
+    enum Chain { DelayOfShifter, FilterOfDelay, FilterOfShifter, DelayOfFilter };
+    struct Case { int topology; int fxMixPoint; Chain chain; };
+    const Case cases[] = {
+        {0, 0, DelayOfShifter}, {0, 1, FilterOfDelay},   {1, 0, DelayOfShifter},
+        {1, 1, FilterOfDelay},  {2, 0, DelayOfFilter},   {2, 1, FilterOfShifter},
+        {3, 0, DelayOfShifter}, {3, 1, FilterOfShifter},
+    };
     const size_t frames = 3000;
     const std::vector<double> in = noise(frames, 9);
     Signals c(frames);
     for (size_t i = 0; i < frames; ++i) c.frequency[i] = 0.4 + 0.3 * std::sin(i * 0.002);
     std::fill(c.q.begin(), c.q.end(), 0.5);
-    std::fill(c.delay.begin(), c.delay.end(), 0.003);
+    std::fill(c.delay.begin(), c.delay.end(), 0.001);  // 44.1 samples
 
     auto plain = makeEngine(kModes[4]);  // mix 0: the shifter output
     std::vector<double> shifted = in;
     run(*plain, shifted, nullptr, c, {512});
 
-    auto s = makeEngine(kModes[4]);
-    s->setDelayMode(2);
-    s->setFilter(6, 4);
-    s->setTopology(3, 1, 4);
-    Signals cm = c;
-    std::fill(cm.outputMix.begin(), cm.outputMix.end(), 1.0);
-    std::vector<double> out = in;
-    run(*s, out, nullptr, cm, {512});
+    for (const Case& k : cases) {
+        auto s = makeEngine(kModes[4]);
+        s->setDelayMode(1);
+        s->setFilter(6, 4);
+        s->setTopology(k.topology, k.fxMixPoint, 4);
+        Signals cm = c;
+        std::fill(cm.outputMix.begin(), cm.outputMix.end(), 1.0);
+        std::vector<double> out = in;
+        run(*s, out, nullptr, cm, {512});
 
-    EQ reference;
-    reference.setSampleRate(44100.0f);
-    reference.setType(6);
-    reference.setOrder(4);
-    reference.setBypass(0);
-    for (size_t i = 0; i < frames; ++i) {
-        reference.setQ(static_cast<float>(0.1 * std::pow(100.0, c.q[i])));
-        reference.setFrequency(static_cast<float>(20.0 * std::pow(1100.0, c.frequency[i])));
-        reference.update((i & 127) == 0);
-        double y = shifted[i];
-        reference.processSample(y);
-        ASSERT_NEAR(out[i], y, 1e-12) << "i " << i;
+        EQ filter;
+        filter.setSampleRate(44100.0f);
+        filter.setType(6);
+        filter.setOrder(4);
+        filter.setBypass(0);
+        DelayLine line;
+        line.resize(44100);
+        line.smoothing = s->delayLines[0].smoothing;
+        for (size_t i = 0; i < frames; ++i) {
+            filter.setQ(static_cast<float>(0.1 * std::pow(100.0, c.q[i])));
+            filter.setFrequency(static_cast<float>(20.0 * std::pow(1100.0, c.frequency[i])));
+            filter.update((i & 127) == 0);
+            line.setDelay(44100.0 * c.delay[i]);
+            const double delayed = line.readLinear(true, 44100.0 * c.delay[i]);
+            double expected = 0.0;
+            double filtered = 0.0;
+            switch (k.chain) {
+                case DelayOfShifter:
+                    expected = delayed;
+                    line.write(shifted[i]);
+                    break;
+                case FilterOfDelay:
+                    expected = delayed;
+                    filter.processSample(expected);
+                    line.write(shifted[i]);
+                    break;
+                case FilterOfShifter:
+                    expected = shifted[i];
+                    filter.processSample(expected);
+                    line.write(shifted[i]);
+                    break;
+                case DelayOfFilter:
+                    filtered = shifted[i];
+                    filter.processSample(filtered);
+                    line.write(filtered);
+                    expected = delayed;
+                    break;
+            }
+            ASSERT_NEAR(out[i], expected, 1e-12)
+                << "topology " << k.topology << " mix point " << k.fxMixPoint << " i " << i;
+        }
     }
 }
 

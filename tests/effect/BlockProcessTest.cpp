@@ -442,3 +442,25 @@ TEST(BlockProcess, DoublePrecisionBlocksMatchSinglePrecisionOnes) {
     }
     EXPECT_GT(energy, 1.0);
 }
+
+TEST(BlockProcess, EnvelopeLowPassStaysStableBelowItsCornerRate) {
+    // The follower's 20 kHz default corner lies above Nyquist at these rates;
+    // the design is limited below it, so the follower tracks its input.
+    for (float rate : {22050.0f, 32000.0f, 40000.0f}) {
+        SCOPED_TRACE(rate);
+        Rig rig(rate);
+        rig.setPlain(kEnvThresh, -72.0f);
+        rig.setPlain(amountIndex(0, 4, kDWet), -50.0f);
+        const auto x = noise(4096, 91);
+        std::vector<float> outL(4096), outR(4096);
+        for (int at = 0; at < 4096; at += 512)
+            rig.processStereo(x.data() + at, x.data() + at, outL.data() + at, outR.data() + at, 512);
+        const double* envelope = rig.plug().workBuffers[5];
+        for (int i = 0; i < 512; ++i) {
+            ASSERT_TRUE(std::isfinite(envelope[i])) << i;
+            ASSERT_LT(envelope[i], 2.0) << i;  // |L + R| is at most 1 here
+        }
+        EXPECT_GT(envelope[511], 0.05);
+        for (int i = 0; i < 4096; ++i) ASSERT_TRUE(std::isfinite(outL[i])) << i;
+    }
+}

@@ -346,3 +346,18 @@ TEST(Envelope, HistoryKeepsEveryEighthSampleOfEachBlock) {
     EXPECT_EQ(out[0], 100.0f);
     EXPECT_EQ(out[Plug::kHistorySize - 1], 99.0f);
 }
+
+TEST(EffectObject, NonFiniteValuesAreIgnored) {
+    Rig rig;
+    Plug& p = rig.plug();
+    rig.setPlain(kWetDry, 40.0f);
+    p.setParameter(1003, 2.0f);
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+        p.setParameter(kWetDry, bad);
+        p.setParameter(1003, bad);
+        p.setParameter(kPresetSequence, bad);
+    }
+    EXPECT_NEAR(p.getParameterPlain(kWetDry), 40.0f, 1e-4f);
+    EXPECT_EQ(p.getParameter(1003), 2.0f);
+    for (int i = 0; i < kNumPrograms; ++i) EXPECT_EQ(p.programs[i].values[kPresetSequence], 0.0f) << i;
+}

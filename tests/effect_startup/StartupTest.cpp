@@ -77,3 +77,25 @@ TEST(Startup, FirstEffectTakesStoredSettingsAndTheFactoryBank) {
     p.reset();
     EXPECT_EQ(w32::timerCount(), 0u);
 }
+
+TEST(Startup, RandomShapesDrawTheModuleSequenceInOrder) {
+    // Nothing before drew a random number, so the module's source gives its
+    // sequence from the start: 0.285381, 0.253358, 0.093469, 0.608497,
+    // 0.903420, 0.195873, ... A smooth shape takes its start height, then per
+    // segment the x step, the end height and the handles' x and y in turn.
+    FakeHost host;
+    std::unique_ptr<Plug> p(static_cast<Plug*>(createEffectInstance(&FakeHost::callback)));
+    p->randomizeLFOShape(0, false);
+    const BezierSegment& s = p->lfoShapes[0].segments[0];
+    const float w = LFOShape::kWidth, h = LFOShape::kHeight;
+    const float step = 0.253358f;
+    EXPECT_NEAR(s.startY, 0.285381f * h, 1e-3f);
+    EXPECT_NEAR(s.endX, step * w, 1e-3f);
+    EXPECT_NEAR(s.endY, 0.093469f * h, 1e-3f);
+    // Parsing moves the start from x = 0 into the box at x = 1, and the
+    // handles with it.
+    EXPECT_NEAR(s.handle1X, 0.608497f * step * w + 1.0f, 2e-3f);
+    EXPECT_NEAR(s.handle1Y, 0.903420f * h, 1e-3f);
+    EXPECT_NEAR(s.handle2X, 0.195873f * step * w + 1.0f, 2e-3f);
+    EXPECT_GE(p->lfoShapes[0].segmentCount, 2);
+}

@@ -49,6 +49,8 @@ TEST_F(ControlsTest, EveryParameterIsAControlOfTheRightKind)
     EXPECT_STREQ(instance->control(135).name, "Sequence Random");
     EXPECT_EQ(instance->findControl("Sequence Random"), 135);
     EXPECT_EQ(instance->findControl("nothing like it"), 0);
+    for (int32_t bad : {0, 136, -1})
+        EXPECT_THROW(instance->setValue(bad, 0), simhost::HostError) << bad;
 }
 
 TEST_F(ControlsTest, SteppedControlsHaveTheirIntegerRangesAndSteps)

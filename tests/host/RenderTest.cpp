@@ -310,3 +310,23 @@ TEST_F(RenderTest, SequencerStepsReachTheHostFromInsideRender)
         instance->render(in, out, 512);
     EXPECT_TRUE(instance->automation().empty());
 }
+
+TEST_F(RenderTest, EmptyBlocksLeaveTheEffectWhereItWas)
+{
+    auto instance = make(kRTST);
+    makeDry(*instance);
+    const auto in = noise(2048, 61);
+    std::vector<float> l(2048), r(2048);
+    std::vector<float> key(2048, 0.0f);
+    float* inputs[3] = {const_cast<float*>(in.data()), const_cast<float*>(in.data()), key.data()};
+    float* outputs[2] = {l.data(), r.data()};
+    // The same signal in one block of 1000, two empty blocks, one of 1048.
+    instance->render(inputs, outputs, 1000);
+    float* inputs2[3] = {inputs[0] + 1000, inputs[1] + 1000, key.data()};
+    float* outputs2[2] = {l.data() + 1000, r.data() + 1000};
+    instance->render(inputs2, outputs2, 0);
+    instance->render(inputs2, outputs2, 0);
+    instance->render(inputs2, outputs2, 1048);
+    EXPECT_EQ(firstMismatchDelayed(in, l, kLatency), -1);
+    EXPECT_EQ(firstMismatchDelayed(in, r, kLatency), -1);
+}

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -129,13 +130,16 @@ void writeFileAtomically(const std::string& path, const std::vector<unsigned cha
     file.commit();
 }
 
-std::vector<unsigned char> readWholeFile(const std::string& path, const std::string& what)
+std::vector<unsigned char> readWholeFile(const std::string& path, const std::string& what, size_t maxBytes)
 {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0)
         throw ToolError("cannot read " + what + " " + path + ": " + errnoText());
     if (S_ISDIR(st.st_mode))
         throw ToolError("cannot read " + what + " " + path + ": it is a folder");
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        throw ToolError("cannot read " + what + " " + path + ": larger than " + std::to_string(maxBytes >> 20)
+                        + " MiB");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ToolError("cannot read " + what + " " + path + ": " + errnoText());

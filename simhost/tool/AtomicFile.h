@@ -38,7 +38,9 @@ private:
 /// Writes bytes to path through an AtomicFile.
 void writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
 
-/// Reads a whole file; throws ToolError naming what (e.g. "bank") on failure.
-std::vector<unsigned char> readWholeFile(const std::string& path, const std::string& what);
+/// Reads a whole file of at most maxBytes; throws ToolError naming what
+/// (e.g. "bank") on failure.
+std::vector<unsigned char> readWholeFile(const std::string& path, const std::string& what,
+                                         size_t maxBytes = size_t{64} << 20);
 
 } // namespace vltool

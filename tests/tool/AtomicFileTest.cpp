@@ -60,4 +60,7 @@ TEST(AtomicFile, RefusesFoldersThatCannotTakeIt)
     EXPECT_THROW(writeFileAtomically(dir.root() + "/", {'x'}), ToolError);
     EXPECT_THROW(readWholeFile(dir.path("missing"), "bank"), ToolError);
     EXPECT_THROW(readWholeFile(dir.root(), "bank"), ToolError);
+    writeFileAtomically(dir.path("big"), std::vector<unsigned char>(1000, 'x'));
+    EXPECT_EQ(readWholeFile(dir.path("big"), "bank", 1000).size(), 1000u);
+    EXPECT_THROW(readWholeFile(dir.path("big"), "bank", 999), ToolError);
 }

@@ -1,0 +1,264 @@
+#include "simhost/tool/Options.h"
+
+#include "simhost/tool/ToolError.h"
+
+namespace vltool {
+
+const char* const kMainHelp =
+    "usage: vibrolune-host COMMAND [options]\n"
+    "\n"
+    "Loads the Vibrolune module through its entry points, as an audio host does.\n"
+    "\n"
+    "commands:\n"
+    "  render [IN] OUT   run an audio file (or the built-in test signal) through the effect\n"
+    "  info              list the module's group, effect types and controls\n"
+    "\n"
+    "`vibrolune-host COMMAND --help` describes a command's options.\n";
+
+const char* const kRenderHelp =
+    "usage: vibrolune-host render [IN] OUT [options]\n"
+    "\n"
+    "Runs IN (any file libsndfile reads; mono or stereo) through the effect in\n"
+    "real-time blocks and writes OUT in IN's format, with the effect's tail and its\n"
+    "latency compensated. Without IN, renders a built-in test signal (4 seconds of\n"
+    "a chord and noise bursts, stereo unless --type RTMN).\n"
+    "\n"
+    "options:\n"
+    "  --type RTMN|RTST        effect type (default: RTMN for mono input, RTST for stereo)\n"
+    "  --block N               frames per render call, 1..16384 (default 512)\n"
+    "  --format NAME           output format: wav, flac, aiff, ogg, caf, au, w64, ...\n"
+    "                          (default: IN's format; for the test signal, OUT's extension)\n"
+    "  --tail SECONDS          silence rendered after the input, 0..600 (default 2)\n"
+    "  --no-latency-compensation  keep the effect's delay at the start of OUT\n"
+    "  --rate HZ               sample rate of the built-in signal (default 44100)\n"
+    "  --tempo BPM             host tempo, 1..999 (default 120)\n"
+    "  --meter N/D             host time signature (default 4/4)\n"
+    "  --program N             load program N, 0..63, into the current program\n"
+    "  --bank FILE.vlb         load a bank file\n"
+    "  --preset FILE.vli       load a preset file into the current program\n"
+    "  --set NAME=VALUE        set a parameter, by enumeration name (kPitchShift) or\n"
+    "                          display name (Shift), to a value in its units (repeatable)\n"
+    "  --set-normalized NAME=X set a parameter's host control to position X of 0..1\n"
+    "  --note N                hold MIDI note N (0..127) through the render\n"
+    "  --sidechain FILE        side-chain input (mixed to one channel, IN's rate)\n"
+    "  --load-project FILE     restore a project saved by --save-project first\n"
+    "  --save-project FILE     save the host's chunks as set up for this render\n"
+    "  --module PATH           the module to load (default: the one built with this tool)\n"
+    "\n"
+    "Loading runs in this order: project, bank, program, preset, then each --set.\n"
+    "`vibrolune-host info` lists every parameter with its names and range.\n";
+
+const char* const kInfoHelp =
+    "usage: vibrolune-host info [options]\n"
+    "\n"
+    "Lists the module's group, its effect types and every control of a fresh\n"
+    "instance: number, enumeration name, name, kind, steps, range, default and\n"
+    "value text.\n"
+    "\n"
+    "options:\n"
+    "  --json              print one JSON object instead of text\n"
+    "  --type RTMN|RTST    the instance's effect type (default RTST)\n"
+    "  --rate HZ           the instance's sample rate (default 44100)\n"
+    "  --module PATH       the module to load (default: the one built with this tool)\n";
+
+namespace {
+
+constexpr double kMinRate = 1000;
+constexpr double kMaxRate = 768000;
+
+/// Walks the arguments of one command.
+class Arguments {
+public:
+    Arguments(const std::vector<std::string>& a, size_t first, std::string c)
+        : args(a), pos(first), command(std::move(c))
+    {
+    }
+
+    bool done() const { return pos >= args.size(); }
+
+    /// Takes the next argument: an option (name set, value set when written
+    /// with '=') or a positional one (name empty).
+    void next(std::string& name, std::optional<std::string>& inlineValue, std::string& positional)
+    {
+        const std::string& a = args[pos++];
+        name.clear();
+        inlineValue.reset();
+        positional.clear();
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+            name = "--";
+            return;
+        }
+        if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+            const size_t eq = a.find('=');
+            if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+                name = a.substr(0, eq);
+                inlineValue = a.substr(eq + 1);
+            } else {
+                name = a;
+            }
+            return;
+        }
+        positional = a;
+    }
+
+    std::string value(const std::string& name, std::optional<std::string>& inlineValue)
+    {
+        if (inlineValue)
+            return *inlineValue;
+        if (done())
+            throw UsageError(name + " needs a value (see vibrolune-host " + command + " --help)");
+        return args[pos++];
+    }
+
+    [[noreturn]] void unknown(const std::string& name) const
+    {
+        throw UsageError("unknown option " + name + " for " + command + " (see vibrolune-host " + command
+                         + " --help)");
+    }
+
+    void noValue(const std::string& name, const std::optional<std::string>& inlineValue) const
+    {
+        if (inlineValue)
+            throw UsageError(name + " takes no value");
+    }
+
+private:
+    const std::vector<std::string>& args;
+    size_t pos;
+    std::string command;
+    bool optionsEnded = false;
+};
+
+Command parseRender(const std::vector<std::string>& args)
+{
+    Command cmd;
+    cmd.kind = Command::Render;
+    RenderOptions& r = cmd.render;
+    std::vector<std::string> files;
+    Arguments in(args, 2, "render");
+    std::string name, positional;
+    std::optional<std::string> inlineValue;
+    while (!in.done()) {
+        in.next(name, inlineValue, positional);
+        if (name == "--")
+            continue;
+        if (name.empty()) {
+            files.push_back(positional);
+            continue;
+        }
+        if (name == "--help" || name == "-h") {
+            return Command{Command::Help, kRenderHelp, {}, {}, {}};
+        } else if (name == "--no-latency-compensation") {
+            in.noValue(name, inlineValue);
+            r.latencyCompensation = false;
+        } else if (name == "--type") {
+            const std::string v = in.value(name, inlineValue);
+            if (v != "RTMN" && v != "RTST")
+                throw UsageError("--type must be RTMN (mono) or RTST (stereo), not '" + v + "'");
+            r.type = parseTypeCode(v);
+        } else if (name == "--block") {
+            r.block = static_cast<int32_t>(parseInteger(in.value(name, inlineValue), "--block", 1, 16384));
+        } else if (name == "--format") {
+            r.format = in.value(name, inlineValue);
+        } else if (name == "--tail") {
+            r.tailSeconds = parseNumberIn(in.value(name, inlineValue), "--tail", 0.0, 600.0);
+        } else if (name == "--rate") {
+            r.rate = static_cast<int32_t>(
+                parseInteger(in.value(name, inlineValue), "--rate", static_cast<int64_t>(kMinRate),
+                             static_cast<int64_t>(kMaxRate)));
+        } else if (name == "--tempo") {
+            r.tempo = parseNumberIn(in.value(name, inlineValue), "--tempo", 1.0, 999.0);
+        } else if (name == "--meter") {
+            r.meter = parseMeter(in.value(name, inlineValue));
+        } else if (name == "--program") {
+            r.program = static_cast<int32_t>(parseInteger(in.value(name, inlineValue), "--program", 0, 63));
+        } else if (name == "--bank") {
+            r.bank = in.value(name, inlineValue);
+        } else if (name == "--preset") {
+            r.preset = in.value(name, inlineValue);
+        } else if (name == "--set") {
+            r.settings.push_back(parseSetting(in.value(name, inlineValue), false));
+        } else if (name == "--set-normalized") {
+            r.settings.push_back(parseSetting(in.value(name, inlineValue), true));
+        } else if (name == "--note") {
+            r.note = static_cast<int32_t>(parseInteger(in.value(name, inlineValue), "--note", 0, 127));
+        } else if (name == "--sidechain") {
+            r.sideChain = in.value(name, inlineValue);
+        } else if (name == "--load-project") {
+            r.loadProject = in.value(name, inlineValue);
+        } else if (name == "--save-project") {
+            r.saveProject = in.value(name, inlineValue);
+        } else if (name == "--module") {
+            cmd.module = in.value(name, inlineValue);
+        } else {
+            in.unknown(name);
+        }
+    }
+    if (files.empty())
+        throw UsageError("render needs an output file (see vibrolune-host render --help)");
+    if (files.size() > 2)
+        throw UsageError("render takes at most two files, IN and OUT, not " + std::to_string(files.size()));
+    r.output = files.back();
+    if (files.size() == 2)
+        r.input = files.front();
+    if (!r.input.empty() && r.rate)
+        throw UsageError("--rate applies to the built-in signal only; the input file has its own rate");
+    if (r.output.empty())
+        throw UsageError("the output file name is empty");
+    return cmd;
+}
+
+Command parseInfo(const std::vector<std::string>& args)
+{
+    Command cmd;
+    cmd.kind = Command::Info;
+    Arguments in(args, 2, "info");
+    std::string name, positional;
+    std::optional<std::string> inlineValue;
+    while (!in.done()) {
+        in.next(name, inlineValue, positional);
+        if (name == "--")
+            continue;
+        if (name.empty())
+            throw UsageError("info takes no file (see vibrolune-host info --help)");
+        if (name == "--help" || name == "-h") {
+            return Command{Command::Help, kInfoHelp, {}, {}, {}};
+        } else if (name == "--json") {
+            in.noValue(name, inlineValue);
+            cmd.info.json = true;
+        } else if (name == "--type") {
+            const std::string v = in.value(name, inlineValue);
+            if (v != "RTMN" && v != "RTST")
+                throw UsageError("--type must be RTMN (mono) or RTST (stereo), not '" + v + "'");
+            cmd.info.type = parseTypeCode(v);
+        } else if (name == "--rate") {
+            cmd.info.rate = static_cast<int32_t>(
+                parseInteger(in.value(name, inlineValue), "--rate", static_cast<int64_t>(kMinRate),
+                             static_cast<int64_t>(kMaxRate)));
+        } else if (name == "--module") {
+            cmd.module = in.value(name, inlineValue);
+        } else {
+            in.unknown(name);
+        }
+    }
+    return cmd;
+}
+
+} // namespace
+
+Command parseCommandLine(const std::vector<std::string>& args)
+{
+    if (args.size() < 2)
+        throw UsageError("no command given (see vibrolune-host --help)");
+    const std::string& command = args[1];
+    if (command == "--help" || command == "-h" || command == "help")
+        return Command{Command::Help, kMainHelp, {}, {}, {}};
+    if (command == "render")
+        return parseRender(args);
+    if (command == "info")
+        return parseInfo(args);
+    throw UsageError("unknown command '" + command + "' (see vibrolune-host --help)");
+}
+
+} // namespace vltool

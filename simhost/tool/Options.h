@@ -1,0 +1,58 @@
+// The tool's command line: `vibrolune-host render [IN] OUT [options]`,
+// `vibrolune-host info [options]`, and --help for each. Options are written
+// `--name VALUE` or `--name=VALUE`; `--` ends them. Parsing checks every
+// value's form and range and throws UsageError with one line to show.
+#pragma once
+
+#include "simhost/tool/Values.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vltool {
+
+struct RenderOptions {
+    std::string input;            ///< empty: the built-in test signal
+    std::string output;
+    std::optional<uint32_t> type; ///< RTMN or RTST; unset: by the input's channels
+    int32_t block = 512;
+    std::string format;           ///< empty: the input's format
+    double tailSeconds = 2.0;
+    bool latencyCompensation = true;
+    std::optional<int32_t> rate;  ///< the built-in signal's rate
+    double tempo = 120.0;
+    Meter meter;
+    std::optional<int32_t> program;
+    std::string bank;
+    std::string preset;
+    std::vector<Setting> settings; ///< in command-line order
+    std::optional<int32_t> note;
+    std::string sideChain;
+    std::string loadProject;
+    std::string saveProject;
+};
+
+struct InfoOptions {
+    bool json = false;
+    uint32_t type = 0x52545354; // RTST
+    int32_t rate = 44100;
+};
+
+struct Command {
+    enum Kind { Help, Render, Info };
+    Kind kind = Help;
+    std::string helpText; ///< Help: what to print on standard output
+    std::string module;   ///< --module, empty: the module built with the tool
+    RenderOptions render;
+    InfoOptions info;
+};
+
+Command parseCommandLine(const std::vector<std::string>& arguments);
+
+extern const char* const kMainHelp;
+extern const char* const kRenderHelp;
+extern const char* const kInfoHelp;
+
+} // namespace vltool

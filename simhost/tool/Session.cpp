@@ -173,6 +173,8 @@ void applyState(simhost::Instance& instance, const RenderOptions& o, const State
 /// answers each query with what it computed at the previous one.
 int32_t latencyOf(simhost::Instance& instance)
 {
+    // The effect works its latency out in its 10 ms idle tick.
+    simhost::pumpMessages(20);
     instance.delaySamples();
     return std::max(instance.delaySamples(), 0);
 }
@@ -301,6 +303,8 @@ void runRender(const RenderOptions& o, const std::string& modulePath)
         Progress progress(filter.toolStream(), total);
         simhost::Transport::setPosition(0);
         simhost::Transport::setPlaying(true);
+        double hostMs = 0.0;
+        uint32_t pumpedMs = 0;
         for (size_t pos = 0; pos < total; pos += block) {
             const size_t n = std::min(block, total - pos);
             for (size_t c = 0; c < inputs; ++c) {
@@ -317,6 +321,14 @@ void runRender(const RenderOptions& o, const std::string& modulePath)
                     if (at >= static_cast<size_t>(latency))
                         output.channels[c][at - static_cast<size_t>(latency)] = outBlock[c][i];
                 }
+            // The host's message loop runs beside the audio: timers fall due
+            // as the rendered audio's time passes.
+            hostMs += static_cast<double>(n) * 1000.0 / input.rate;
+            const auto due = static_cast<uint32_t>(hostMs);
+            if (due > pumpedMs) {
+                simhost::pumpMessages(due - pumpedMs);
+                pumpedMs = due;
+            }
             progress.update(pos + n);
         }
         simhost::Transport::setPlaying(false);

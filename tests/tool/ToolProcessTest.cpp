@@ -145,9 +145,7 @@ TEST_F(ToolProcess, DrySettingsGiveTheInputBackWhenLatencyIsCompensated)
 {
     const ToolRun info = runTool({"info", "--json"}, dir);
     ASSERT_EQ(info.status, 0) << info.err;
-    if (parseJson(info.out).member("instance")->member("latency")->text == "0")
-        GTEST_SKIP() << "the host reports no latency: it cannot yet run the effect's idle timer, where the "
-                        "effect learns it";
+    ASSERT_EQ(parseJson(info.out).member("instance")->member("latency")->text, "288");
 
     const int32_t rate = 44100;
     const size_t n = 20000;

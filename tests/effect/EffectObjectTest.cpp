@@ -266,7 +266,10 @@ TEST(EffectObject, ValueTexts) {
     const Case cases[] = {
         {kWetDry, 0.004f, false, "0 %"},       {kWetDry, 0.3f, false, "0.30 %"},
         {kWetDry, 3.0f, false, "3.0 %"},       {kWetDry, 50.0f, false, "50 %"},
-        {kPitchShift, 100.0f, false, "100 %"}, {kPitchShift, 50.0f, true, "+600"},
+        {kPitchShift, 100.0f, false, "100 %"}, {kPitchShift, 100.0f, true, "+1200"},
+        {kPitchShift, 50.0f, true, "+600"},    {kPitchShift, -199.0f, true, "-2388"},
+        {kPitchShift, 0.05f, true, "+0"},      {kPitchShift, -0.05f, true, "+0"},
+        {kPitchShift, 10.04f, true, "+120"},   {kPitchShift_b, -10.04f, true, "-120"},
         {kPitchShift, 0.0f, true, "+0"},       {kPitchShift, 200.0f, true, "+2400"},
         {kPitchShift_b, -200.0f, true, "-2400"}, {kFeedback, -0.5f, false, "-0.50 %"},
         {kFeedback, -4.0f, false, "-4.0 %"},   {kWetDry, 50.0f, true, "50 %"},
@@ -282,6 +285,25 @@ TEST(EffectObject, ValueTexts) {
     char text[64] = "unchanged";
     p.displayValue(135, 0.5f, text, false);
     EXPECT_STREQ(text, "unchanged");
+}
+
+TEST(EffectObject, AlternatePitchTextShowsTheCentsOfEveryWholeCentSetting) {
+    // A setting of c cents travels as its normalised value through the
+    // bipolar cube curve; the text must give c back, whichever side of c the
+    // curve's single-precision round trip lands on.
+    Rig rig;
+    Plug& p = rig.plug();
+    int wrong = 0;
+    for (int cents = -2400; cents <= 2400; ++cents) {
+        char want[16];
+        std::snprintf(want, sizeof want, "%+d", cents);
+        for (int index : {kPitchShift, kPitchShift_b}) {
+            char text[64] = "";
+            p.displayValue(index, p.toNormalized(index, static_cast<float>(cents) / 12.0f), text, true);
+            if (std::strcmp(text, want) != 0 && ++wrong <= 5) ADD_FAILURE() << text << " for " << want;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(EffectObject, UpdateTurnsParametersIntoFollowerAndLFOSettings) {

@@ -267,12 +267,14 @@ void Plug::displayValue(VstInt32 index, float value, char* text, bool alternate)
     if (!std::strcmp(parameters[index].label, "%")) {
         using vl_effect::appendFixed;
         using vl_effect::appendText;
-        const float magnitude = std::fabs(plain);
-        if (magnitude < 0.005f) {
+        // The bounds are the decimal numbers: a plain value held as the
+        // float just below 0.005 still counts as below 0.005.
+        const double magnitude = std::fabs(static_cast<double>(plain));
+        if (magnitude < 0.005) {
             std::strcpy(text, "0 %");
             return;
         }
-        const int decimals = magnitude < 1.0f ? 2 : magnitude < 5.0f ? 1 : 0;
+        const int decimals = magnitude < 1.0 ? 2 : magnitude < 5.0 ? 1 : 0;
         std::size_t pos = appendFixed(text, 32, 0, plain, decimals);
         appendText(text, 32, pos, " %");
         return;

@@ -274,6 +274,9 @@ TEST(EffectObject, ValueTexts) {
         {kPitchShift_b, -200.0f, true, "-2400"}, {kFeedback, -0.5f, false, "-0.50 %"},
         {kFeedback, -4.0f, false, "-4.0 %"},   {kWetDry, 50.0f, true, "50 %"},
         {kDelay, 250.0f, false, "250.00 ms"},  // not a "%" label: the framework's text
+        // 0.005 typed in is held as the float just below 0.005: still "0 %".
+        {kWetDry, 0.005f, false, "0 %"},       {kWetDry, 0.0051f, false, "0.01 %"},
+        {kWetDry, 0.999f, false, "1.00 %"},    {kWetDry, 4.96f, false, "5.0 %"},
     };
     Rig rig;
     Plug& p = rig.plug();

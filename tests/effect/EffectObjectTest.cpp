@@ -325,6 +325,103 @@ TEST(EffectObject, UpdateTurnsParametersIntoFollowerAndLFOSettings) {
     EXPECT_FALSE(p.engineA.modeOld || p.engineA.modeGeo);
 }
 
+TEST(EffectObject, UpdateSetsEachEngineFromItsOwnOrTheSharedParameters) {
+    // Character values are the normalised positions; delay mode, mode and
+    // filter come from each engine's own set; routing is shared.
+    struct Case {
+        const char* what;
+        int index;
+        float plain;
+        bool checkA, checkB;  // which engine must show the change
+    };
+    const Case cases[] = {
+        {"aliasing", kAliasing, 30.0f, true, true},       {"distortion", kDistortion, 40.0f, true, true},
+        {"delay mode", kDelayMode, 2.0f, true, false},    {"delay mode 2", kDelayMode_b, 1.0f, false, true},
+        {"mode 2 geo", kMode_b, 6.0f, false, true},       {"filter 48 dB HP", kFiltType, 5.0f, true, false},
+        {"gain point", kGainPoint, 2.0f, true, true},     {"mix point", kFXMixPoint, 1.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        Plug& p = rig.plug();
+        rig.setPlain(c.index, c.plain);
+        const Shifter* engines[2] = {&p.engineA, &p.engineB};
+        const bool changed[2] = {c.checkA, c.checkB};
+        for (int e = 0; e < 2; ++e) {
+            const Shifter& s = *engines[e];
+            SCOPED_TRACE(e == 0 ? "first engine" : "second engine");
+            switch (c.index) {
+                case kAliasing: EXPECT_NEAR(s.aliasing, 0.3, 1e-6); break;
+                case kDistortion: EXPECT_NEAR(s.distortion, 0.4, 1e-6); break;
+                case kDelayMode:
+                case kDelayMode_b: EXPECT_EQ(s.delayMode, changed[e] ? static_cast<int>(c.plain) : 0); break;
+                case kMode_b:
+                    EXPECT_EQ(s.modeGeo != 0, changed[e]);
+                    EXPECT_EQ(s.modeSync != 0, !changed[e]) << "mode 0 is Sync Fwd New";
+                    break;
+                case kFiltType:
+                    EXPECT_EQ(s.filters[0].type, changed[e] ? 1 : 6);
+                    EXPECT_EQ(s.filters[0].order, changed[e] ? 8 : 2);
+                    break;
+                case kGainPoint: EXPECT_EQ(s.gainPoint, 2); break;
+                case kFXMixPoint: EXPECT_EQ(s.fxMixFromFilter, 1); break;
+            }
+        }
+    }
+}
+
+TEST(EffectObject, UpdateRendersOnlyAShapeThatChanged) {
+    Rig rig;
+    Plug& p = rig.plug();
+    p.lfoTables[0][100] = 42.0f;  // marks the table as it stands
+    rig.setPlain(kWetDry, 20.0f);
+    EXPECT_EQ(p.lfoTables[0][100], 42.0f) << "no shape changed: no render";
+    const char* flat = "0,0.9,1,0.9,0.3,0.9,0.6,0.9";
+    p.lfoShapes[0].parse(flat);
+    rig.setPlain(kWetDry, 30.0f);
+    EXPECT_FALSE(p.lfoShapes[0].tableDirty);
+    LFOShape copy;
+    copy.parse(flat);
+    float table[Plug::kLFOTableSize] = {};
+    copy.render(Plug::kLFOTableSize, table, 0.04f);
+    EXPECT_EQ(0, std::memcmp(table, p.lfoTables[0], sizeof table));
+    EXPECT_NEAR(p.lfoTables[0][100], -0.8f, 0.01f);  // y grows downwards in the box
+}
+
+TEST(EffectObject, ResumeClearsTheStateThatBlocksLeave) {
+    Rig rig;
+    Plug& p = rig.plug();
+    rig.playAt(120.0, 0.7);
+    rig.setPlain(kEnvThresh, -72.0f);
+    rig.noteOn(67, 100);
+    rig.pitchBend(0x00, 0x60);
+    const auto x = vltest::noise(2048, 5);
+    std::vector<float> outL(2048), outR(2048);
+    rig.processStereo(x.data(), x.data(), outL.data(), outR.data(), 2048);
+    ASSERT_NE(p.historyWriteIndex, 0);
+    ASSERT_GT(p.envelopeLevel, 0.0);
+    ASSERT_NE(p.lfoSmoothState[0], 0.0);
+    p.lfoTables[2][7] = 42.0f;
+    p.takeShapesChanged();
+
+    p.resume();
+    EXPECT_EQ(p.historyWriteIndex, 0);
+    for (int j = 0; j < Plug::kHistorySize; ++j) ASSERT_EQ(p.envelopeHistory[j], 0.0f) << j;
+    EXPECT_EQ(p.envelopeLevel, 0.0);
+    for (double s : p.envelopeState) EXPECT_EQ(s, 0.0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(p.lfoSmoothState[k], 0.0) << k;
+        EXPECT_EQ(p.displayValues[k].f, 0.0f) << k;
+        EXPECT_EQ(p.displayValues[3 + k].i, 0) << k;
+    }
+    EXPECT_NE(p.lfoTables[2][7], 42.0f) << "the tables are rendered again";
+    EXPECT_EQ(p.noteOffset, 0.0);
+    EXPECT_EQ(p.pitchBend, 8192.0);
+    EXPECT_TRUE(p.takeShapesChanged());
+    for (int b = 0; b < Plug::kNumWorkBuffers; ++b)
+        for (int i = 0; i < p.bufferCapacity; ++i) ASSERT_EQ(p.workBuffers[b][i], 0.0) << b << " " << i;
+}
+
 TEST(Envelope, ConstantInputRisesWithTheAttackAndFallsWithTheRelease) {
     Rig rig;
     Plug& p = rig.plug();

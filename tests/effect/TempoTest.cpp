@@ -211,14 +211,21 @@ TEST(TempoDelay, SyncedDelayBaseUsesTheHostTempoOr120) {
     };
     const Case cases[] = {{true, 90, 3, 240.0 / (4 * 90.0)}, {false, 0, 3, 0.5}, {true, 0, 6, 0.25},
                           {true, 120, 14, 1.0 / 24.0}};
-    for (const Case& c : cases) {
-        Rig rig;
-        if (c.time) rig.playAt(c.tempo, 0.0);
-        else rig.noTime();
-        rig.setPlain(kDelaySynch, 1.0f);
-        rig.setPlain(kDelaySynchTime, c.noteIndex);
-        lastIndexAfter(rig, 32);
-        EXPECT_NEAR(rig.plug().workBuffers[8][31], c.seconds, 1e-6) << c.noteIndex;
+    for (int engine = 0; engine < 2; ++engine) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(engine == 0 ? "first engine" : "second engine");
+            Rig rig;
+            if (c.time) rig.playAt(c.tempo, 0.0);
+            else rig.noTime();
+            // In "L+R" the buffers hold the second engine's destinations last.
+            rig.setPlain(kStereoMode, engine == 0 ? 0.0f : 1.0f);
+            rig.setPlain(kDelay, 700.0f);
+            rig.setPlain(kDelay_b, 700.0f);
+            rig.setPlain(engine == 0 ? kDelaySynch : kDelaySynch_b, 1.0f);
+            rig.setPlain(engine == 0 ? kDelaySynchTime : kDelaySynchTime_b, c.noteIndex);
+            lastIndexAfter(rig, 32);
+            EXPECT_NEAR(rig.plug().workBuffers[8][31], c.seconds, 1e-6) << c.noteIndex;
+        }
     }
 }
 

@@ -212,6 +212,20 @@ TEST(Chunk, ProgramRowWithoutGUIMembersKeepsWhatTheProgramHad) {
     EXPECT_EQ(p.programGUIData[0].shapeTexts[2], "0,0.3,1,0.3,0,0.3,1,0.3");
 }
 
+TEST(Chunk, LoadedGUIValueBeyondTheFloatRangeKeepsTheOldValue) {
+    Rig rig;
+    Plug& p = rig.plug();
+    p.setParameter(1003, 1.0f);
+    p.setParameter(1001, 2.0f);
+    const char* preset =
+        "{\"parameters\": {}, \"gui_parameters\": {\"kGUISnap\": 1e39, \"kGUISubdivideX\": -1e300,"
+        " \"kGUISubdivideY\": 6}, \"name\": \"Big\", \"settings\": {}}";
+    p.setChunk(const_cast<char*>(preset), static_cast<VstInt32>(std::strlen(preset) + 1), true);
+    EXPECT_EQ(p.getParameter(1003), 1.0f);
+    EXPECT_EQ(p.getParameter(1001), 2.0f);
+    EXPECT_EQ(p.getParameter(1002), 6.0f) << "the finite member is read";
+}
+
 TEST(Chunk, PresetChunkCarriesGUIValuesAndShapeTexts) {
     Rig rig;
     Plug& p = rig.plug();

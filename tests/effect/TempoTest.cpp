@@ -165,6 +165,33 @@ TEST(TempoLFO, RandomKindRegeneratesAtEveryWrapIncludingABackwardJump) {
     EXPECT_EQ(0, std::memcmp(rendered, p.lfoTables[0], sizeof rendered));
 }
 
+TEST(TempoLFO, OnlyTheTwoRandomKindsActAtAWrapAndCRndSIsStepped) {
+    struct Case {
+        float kind;
+        bool regenerates, stepped;
+    };
+    const Case cases[] = {{5, false, false}, {6, true, false}, {7, true, true}, {8, false, false},
+                          {4, false, false}, {7.5f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Rig rig;
+        Plug& p = rig.plug();
+        rig.setParameter(1005, c.kind);  // LFO 2
+        rig.stoppedAt(120.0, 3.9);
+        lastIndexAfter(rig, 1);
+        p.takeShapesChanged();
+        const std::string before = p.lfoShapes[1].toText();
+        rig.stoppedAt(120.0, 4.05);  // LFO 2 at "1 bar" wraps at the bar line
+        lastIndexAfter(rig, 1);
+        EXPECT_EQ(p.takeShapesChanged(), c.regenerates);
+        EXPECT_EQ(p.lfoShapes[1].toText() != before, c.regenerates);
+        if (c.stepped) {
+            ASSERT_EQ(p.lfoShapes[1].segmentCount, 1);
+            EXPECT_EQ(p.lfoShapes[1].segments[0].startY, p.lfoShapes[1].segments[0].endY);
+        }
+    }
+}
+
 TEST(TempoLFO, RandomShapesAreWellFormed) {
     Rig rig;
     Plug& p = rig.plug();

@@ -253,18 +253,28 @@ void Plug::displayValue(VstInt32 index, float value, char* text, bool alternate)
     if (index < 0 || index >= kNumParams) return;
     const float plain = toPlain(index, value);
     if (alternate && (index == kPitchShift || index == kPitchShift_b)) {
-        std::snprintf(text, 32, "%+d", static_cast<int>(plain * 12.0f));
+        // Cents (plain x 12), truncated toward zero. The value reaches here
+        // through the bipolar cube curve in single precision, which gives a
+        // whole setting back up to about 0.001 cent short of it (+100 % as
+        // 99.99998 %); that round-off is absorbed, so that a whole setting
+        // shows its own cents (+100 % gives +1200) and fractions still drop.
+        constexpr double kCurveRoundOff = 0.01;  // cents
+        const double cents = static_cast<double>(plain) * 12.0;
+        const double absorbed = cents + (cents < 0.0 ? -kCurveRoundOff : kCurveRoundOff);
+        std::snprintf(text, 32, "%+d", static_cast<int>(absorbed));
         return;
     }
     if (!std::strcmp(parameters[index].label, "%")) {
         using vl_effect::appendFixed;
         using vl_effect::appendText;
-        const float magnitude = std::fabs(plain);
-        if (magnitude < 0.005f) {
+        // The bounds are the decimal numbers: a plain value held as the
+        // float just below 0.005 still counts as below 0.005.
+        const double magnitude = std::fabs(static_cast<double>(plain));
+        if (magnitude < 0.005) {
             std::strcpy(text, "0 %");
             return;
         }
-        const int decimals = magnitude < 1.0f ? 2 : magnitude < 5.0f ? 1 : 0;
+        const int decimals = magnitude < 1.0 ? 2 : magnitude < 5.0 ? 1 : 0;
         std::size_t pos = appendFixed(text, 32, 0, plain, decimals);
         appendText(text, 32, pos, " %");
         return;

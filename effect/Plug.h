@@ -109,7 +109,7 @@ public:
     virtual void copyEnvelopeHistory(float* out);
     /// LFO k's play position in whole cycles (not wrapped).
     virtual float getLFOPhase(int k);
-    /// Grows the work buffers to frames (new buffers are zeroed).
+    /// Grows the work buffers to frames (new buffers are zeroed); 0 releases them.
     virtual void allocateBuffers(VstInt32 frames);
 
     /// Fills out with LFO k's smoothed values; writes nothing without a valid tempo.
@@ -156,8 +156,8 @@ private:
     void releaseBuffers();
 };
 
-/// Creates one effect; null when it cannot be allocated. The host callback is
-/// not used: the effect base is wired to the adapter's host callback.
+/// Creates one effect; null when it cannot be allocated. The effect base talks
+/// to the host through `hostCallback` (the adapter passes its own; tests a fake).
 AudioEffect* createEffectInstance(audioMasterCallback hostCallback);
 
 /// Note length of noteLengthTable row index (clamped to 0..13) in seconds.

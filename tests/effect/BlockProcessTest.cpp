@@ -145,6 +145,47 @@ TEST(BlockProcess, StereoModeOneGivesEachEngineOneChannel) {
     EXPECT_GT(difference, 1.0);
 }
 
+TEST(BlockProcess, StereoModesRouteChannelsAndMidSideThroughTheRightEngine) {
+    // One engine passes its input dry (wet 0: the input delayed by the
+    // latency), the other is silenced (fully wet, gain 0 at the mix point), so
+    // each output shows which signal went through which engine: mode 2 feeds
+    // the first engine L + R and the second L - R, and decodes with halves.
+    struct Case {
+        int mode;
+        bool firstDry;  // else the second engine is the dry one
+        // expected outputs as a L + b R of the delayed inputs
+        double leftL, leftR, rightL, rightR;
+    };
+    const Case cases[] = {
+        {0, true, 1, 0, 0, 1},          // the first engine on both channels
+        {1, true, 1, 0, 0, 0},          // left through the first, right silenced
+        {1, false, 0, 0, 0, 1},         // right through the second, left silenced
+        {2, true, 0.5, 0.5, 0.5, 0.5},  // mid only: 0.5 M each side
+        {2, false, 0.5, -0.5, -0.5, 0.5},  // side only: +0.5 S, -0.5 S
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.firstDry ? ", first dry" : ", second dry"));
+        Rig rig;
+        rig.setPlain(kStereoMode, static_cast<float>(c.mode));
+        rig.setPlain(c.firstDry ? kWetDry : kWetDry_b, 0.0f);
+        rig.setPlain(c.firstDry ? kGain_b : kGain, 0.0f);
+        const int n = 1024;
+        const auto l = noise(n, 13);
+        const auto r = noise(n, 14);
+        std::vector<float> outL(n), outR(n);
+        rig.processStereo(l.data(), r.data(), outL.data(), outR.data(), n);
+        double energy = 0.0;
+        for (int i = Plug::kLatencySamples; i < n; ++i) {
+            const double dl = l[i - Plug::kLatencySamples];
+            const double dr = r[i - Plug::kLatencySamples];
+            ASSERT_NEAR(outL[i], c.leftL * dl + c.leftR * dr, 1e-7) << i;
+            ASSERT_NEAR(outR[i], c.rightL * dl + c.rightR * dr, 1e-7) << i;
+            energy += std::fabs(outL[i]) + std::fabs(outR[i]);
+        }
+        EXPECT_GT(energy, 1.0);
+    }
+}
+
 TEST(BlockProcess, MonoBlockRunsTheFirstEngineAndIgnoresTheStereoMode) {
     for (int mode = 0; mode < 3; ++mode) {
         Rig rig;

@@ -212,6 +212,20 @@ TEST(Chunk, ProgramRowWithoutGUIMembersKeepsWhatTheProgramHad) {
     EXPECT_EQ(p.programGUIData[0].shapeTexts[2], "0,0.3,1,0.3,0,0.3,1,0.3");
 }
 
+TEST(Chunk, LoadedGUIValueBeyondTheFloatRangeKeepsTheOldValue) {
+    Rig rig;
+    Plug& p = rig.plug();
+    p.setParameter(1003, 1.0f);
+    p.setParameter(1001, 2.0f);
+    const char* preset =
+        "{\"parameters\": {}, \"gui_parameters\": {\"kGUISnap\": 1e39, \"kGUISubdivideX\": -1e300,"
+        " \"kGUISubdivideY\": 6}, \"name\": \"Big\", \"settings\": {}}";
+    p.setChunk(const_cast<char*>(preset), static_cast<VstInt32>(std::strlen(preset) + 1), true);
+    EXPECT_EQ(p.getParameter(1003), 1.0f);
+    EXPECT_EQ(p.getParameter(1001), 2.0f);
+    EXPECT_EQ(p.getParameter(1002), 6.0f) << "the finite member is read";
+}
+
 TEST(Chunk, PresetChunkCarriesGUIValuesAndShapeTexts) {
     Rig rig;
     Plug& p = rig.plug();
@@ -266,11 +280,17 @@ TEST(EffectObject, ValueTexts) {
     const Case cases[] = {
         {kWetDry, 0.004f, false, "0 %"},       {kWetDry, 0.3f, false, "0.30 %"},
         {kWetDry, 3.0f, false, "3.0 %"},       {kWetDry, 50.0f, false, "50 %"},
-        {kPitchShift, 100.0f, false, "100 %"}, {kPitchShift, 50.0f, true, "+600"},
+        {kPitchShift, 100.0f, false, "100 %"}, {kPitchShift, 100.0f, true, "+1200"},
+        {kPitchShift, 50.0f, true, "+600"},    {kPitchShift, -199.0f, true, "-2388"},
+        {kPitchShift, 0.05f, true, "+0"},      {kPitchShift, -0.05f, true, "+0"},
+        {kPitchShift, 10.04f, true, "+120"},   {kPitchShift_b, -10.04f, true, "-120"},
         {kPitchShift, 0.0f, true, "+0"},       {kPitchShift, 200.0f, true, "+2400"},
         {kPitchShift_b, -200.0f, true, "-2400"}, {kFeedback, -0.5f, false, "-0.50 %"},
         {kFeedback, -4.0f, false, "-4.0 %"},   {kWetDry, 50.0f, true, "50 %"},
         {kDelay, 250.0f, false, "250.00 ms"},  // not a "%" label: the framework's text
+        // 0.005 typed in is held as the float just below 0.005: still "0 %".
+        {kWetDry, 0.005f, false, "0 %"},       {kWetDry, 0.0051f, false, "0.01 %"},
+        {kWetDry, 0.999f, false, "1.00 %"},    {kWetDry, 4.96f, false, "5.0 %"},
     };
     Rig rig;
     Plug& p = rig.plug();
@@ -282,6 +302,25 @@ TEST(EffectObject, ValueTexts) {
     char text[64] = "unchanged";
     p.displayValue(135, 0.5f, text, false);
     EXPECT_STREQ(text, "unchanged");
+}
+
+TEST(EffectObject, AlternatePitchTextShowsTheCentsOfEveryWholeCentSetting) {
+    // A setting of c cents travels as its normalised value through the
+    // bipolar cube curve; the text must give c back, whichever side of c the
+    // curve's single-precision round trip lands on.
+    Rig rig;
+    Plug& p = rig.plug();
+    int wrong = 0;
+    for (int cents = -2400; cents <= 2400; ++cents) {
+        char want[16];
+        std::snprintf(want, sizeof want, "%+d", cents);
+        for (int index : {kPitchShift, kPitchShift_b}) {
+            char text[64] = "";
+            p.displayValue(index, p.toNormalized(index, static_cast<float>(cents) / 12.0f), text, true);
+            if (std::strcmp(text, want) != 0 && ++wrong <= 5) ADD_FAILURE() << text << " for " << want;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(EffectObject, UpdateTurnsParametersIntoFollowerAndLFOSettings) {
@@ -298,6 +337,103 @@ TEST(EffectObject, UpdateTurnsParametersIntoFollowerAndLFOSettings) {
     rig.setPlain(kMode, 9.0f);
     EXPECT_TRUE(p.engineA.modeSemi && p.engineA.modeSync && p.engineA.modeReverse);
     EXPECT_FALSE(p.engineA.modeOld || p.engineA.modeGeo);
+}
+
+TEST(EffectObject, UpdateSetsEachEngineFromItsOwnOrTheSharedParameters) {
+    // Character values are the normalised positions; delay mode, mode and
+    // filter come from each engine's own set; routing is shared.
+    struct Case {
+        const char* what;
+        int index;
+        float plain;
+        bool checkA, checkB;  // which engine must show the change
+    };
+    const Case cases[] = {
+        {"aliasing", kAliasing, 30.0f, true, true},       {"distortion", kDistortion, 40.0f, true, true},
+        {"delay mode", kDelayMode, 2.0f, true, false},    {"delay mode 2", kDelayMode_b, 1.0f, false, true},
+        {"mode 2 geo", kMode_b, 6.0f, false, true},       {"filter 48 dB HP", kFiltType, 5.0f, true, false},
+        {"gain point", kGainPoint, 2.0f, true, true},     {"mix point", kFXMixPoint, 1.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        Plug& p = rig.plug();
+        rig.setPlain(c.index, c.plain);
+        const Shifter* engines[2] = {&p.engineA, &p.engineB};
+        const bool changed[2] = {c.checkA, c.checkB};
+        for (int e = 0; e < 2; ++e) {
+            const Shifter& s = *engines[e];
+            SCOPED_TRACE(e == 0 ? "first engine" : "second engine");
+            switch (c.index) {
+                case kAliasing: EXPECT_NEAR(s.aliasing, 0.3, 1e-6); break;
+                case kDistortion: EXPECT_NEAR(s.distortion, 0.4, 1e-6); break;
+                case kDelayMode:
+                case kDelayMode_b: EXPECT_EQ(s.delayMode, changed[e] ? static_cast<int>(c.plain) : 0); break;
+                case kMode_b:
+                    EXPECT_EQ(s.modeGeo != 0, changed[e]);
+                    EXPECT_EQ(s.modeSync != 0, !changed[e]) << "mode 0 is Sync Fwd New";
+                    break;
+                case kFiltType:
+                    EXPECT_EQ(s.filters[0].type, changed[e] ? 1 : 6);
+                    EXPECT_EQ(s.filters[0].order, changed[e] ? 8 : 2);
+                    break;
+                case kGainPoint: EXPECT_EQ(s.gainPoint, 2); break;
+                case kFXMixPoint: EXPECT_EQ(s.fxMixFromFilter, 1); break;
+            }
+        }
+    }
+}
+
+TEST(EffectObject, UpdateRendersOnlyAShapeThatChanged) {
+    Rig rig;
+    Plug& p = rig.plug();
+    p.lfoTables[0][100] = 42.0f;  // marks the table as it stands
+    rig.setPlain(kWetDry, 20.0f);
+    EXPECT_EQ(p.lfoTables[0][100], 42.0f) << "no shape changed: no render";
+    const char* flat = "0,0.9,1,0.9,0.3,0.9,0.6,0.9";
+    p.lfoShapes[0].parse(flat);
+    rig.setPlain(kWetDry, 30.0f);
+    EXPECT_FALSE(p.lfoShapes[0].tableDirty);
+    LFOShape copy;
+    copy.parse(flat);
+    float table[Plug::kLFOTableSize] = {};
+    copy.render(Plug::kLFOTableSize, table, 0.04f);
+    EXPECT_EQ(0, std::memcmp(table, p.lfoTables[0], sizeof table));
+    EXPECT_NEAR(p.lfoTables[0][100], -0.8f, 0.01f);  // y grows downwards in the box
+}
+
+TEST(EffectObject, ResumeClearsTheStateThatBlocksLeave) {
+    Rig rig;
+    Plug& p = rig.plug();
+    rig.playAt(120.0, 0.7);
+    rig.setPlain(kEnvThresh, -72.0f);
+    rig.noteOn(67, 100);
+    rig.pitchBend(0x00, 0x60);
+    const auto x = vltest::noise(2048, 5);
+    std::vector<float> outL(2048), outR(2048);
+    rig.processStereo(x.data(), x.data(), outL.data(), outR.data(), 2048);
+    ASSERT_NE(p.historyWriteIndex, 0);
+    ASSERT_GT(p.envelopeLevel, 0.0);
+    ASSERT_NE(p.lfoSmoothState[0], 0.0);
+    p.lfoTables[2][7] = 42.0f;
+    p.takeShapesChanged();
+
+    p.resume();
+    EXPECT_EQ(p.historyWriteIndex, 0);
+    for (int j = 0; j < Plug::kHistorySize; ++j) ASSERT_EQ(p.envelopeHistory[j], 0.0f) << j;
+    EXPECT_EQ(p.envelopeLevel, 0.0);
+    for (double s : p.envelopeState) EXPECT_EQ(s, 0.0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(p.lfoSmoothState[k], 0.0) << k;
+        EXPECT_EQ(p.displayValues[k].f, 0.0f) << k;
+        EXPECT_EQ(p.displayValues[3 + k].i, 0) << k;
+    }
+    EXPECT_NE(p.lfoTables[2][7], 42.0f) << "the tables are rendered again";
+    EXPECT_EQ(p.noteOffset, 0.0);
+    EXPECT_EQ(p.pitchBend, 8192.0);
+    EXPECT_TRUE(p.takeShapesChanged());
+    for (int b = 0; b < Plug::kNumWorkBuffers; ++b)
+        for (int i = 0; i < p.bufferCapacity; ++i) ASSERT_EQ(p.workBuffers[b][i], 0.0) << b << " " << i;
 }
 
 TEST(Envelope, ConstantInputRisesWithTheAttackAndFallsWithTheRelease) {

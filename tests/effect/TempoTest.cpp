@@ -165,6 +165,33 @@ TEST(TempoLFO, RandomKindRegeneratesAtEveryWrapIncludingABackwardJump) {
     EXPECT_EQ(0, std::memcmp(rendered, p.lfoTables[0], sizeof rendered));
 }
 
+TEST(TempoLFO, OnlyTheTwoRandomKindsActAtAWrapAndCRndSIsStepped) {
+    struct Case {
+        float kind;
+        bool regenerates, stepped;
+    };
+    const Case cases[] = {{5, false, false}, {6, true, false}, {7, true, true}, {8, false, false},
+                          {4, false, false}, {7.5f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Rig rig;
+        Plug& p = rig.plug();
+        rig.setParameter(1005, c.kind);  // LFO 2
+        rig.stoppedAt(120.0, 3.9);
+        lastIndexAfter(rig, 1);
+        p.takeShapesChanged();
+        const std::string before = p.lfoShapes[1].toText();
+        rig.stoppedAt(120.0, 4.05);  // LFO 2 at "1 bar" wraps at the bar line
+        lastIndexAfter(rig, 1);
+        EXPECT_EQ(p.takeShapesChanged(), c.regenerates);
+        EXPECT_EQ(p.lfoShapes[1].toText() != before, c.regenerates);
+        if (c.stepped) {
+            ASSERT_EQ(p.lfoShapes[1].segmentCount, 1);
+            EXPECT_EQ(p.lfoShapes[1].segments[0].startY, p.lfoShapes[1].segments[0].endY);
+        }
+    }
+}
+
 TEST(TempoLFO, RandomShapesAreWellFormed) {
     Rig rig;
     Plug& p = rig.plug();
@@ -211,14 +238,21 @@ TEST(TempoDelay, SyncedDelayBaseUsesTheHostTempoOr120) {
     };
     const Case cases[] = {{true, 90, 3, 240.0 / (4 * 90.0)}, {false, 0, 3, 0.5}, {true, 0, 6, 0.25},
                           {true, 120, 14, 1.0 / 24.0}};
-    for (const Case& c : cases) {
-        Rig rig;
-        if (c.time) rig.playAt(c.tempo, 0.0);
-        else rig.noTime();
-        rig.setPlain(kDelaySynch, 1.0f);
-        rig.setPlain(kDelaySynchTime, c.noteIndex);
-        lastIndexAfter(rig, 32);
-        EXPECT_NEAR(rig.plug().workBuffers[8][31], c.seconds, 1e-6) << c.noteIndex;
+    for (int engine = 0; engine < 2; ++engine) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(engine == 0 ? "first engine" : "second engine");
+            Rig rig;
+            if (c.time) rig.playAt(c.tempo, 0.0);
+            else rig.noTime();
+            // In "L+R" the buffers hold the second engine's destinations last.
+            rig.setPlain(kStereoMode, engine == 0 ? 0.0f : 1.0f);
+            rig.setPlain(kDelay, 700.0f);
+            rig.setPlain(kDelay_b, 700.0f);
+            rig.setPlain(engine == 0 ? kDelaySynch : kDelaySynch_b, 1.0f);
+            rig.setPlain(engine == 0 ? kDelaySynchTime : kDelaySynchTime_b, c.noteIndex);
+            lastIndexAfter(rig, 32);
+            EXPECT_NEAR(rig.plug().workBuffers[8][31], c.seconds, 1e-6) << c.noteIndex;
+        }
     }
 }
 

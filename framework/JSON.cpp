@@ -51,12 +51,27 @@ const char* jsonSkipSpace(const char* text) {
   return text;
 }
 
-// Four characters read the way C's "%4x" reads them: leading hexadecimal
-// digits; none read gives 0.
+// The number C's "%4x" reads at `text`: white space skipped, then at most
+// four characters of an optional sign, an optional "0x" or "0X" and
+// hexadecimal digits; a "-" negates the value in unsigned arithmetic. Nothing
+// read gives 0. The caller moves on by four characters whatever was read.
 unsigned readHex4(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  int width = 4;
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+    --width;
+  }
+  if (width >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    p += 2;  // the prefix's "0" is a digit of value 0
+    width -= 2;
+  }
   unsigned value = 0;
-  for (int i = 0; i < 4; ++i) {
-    const char c = text[i];
+  for (; width > 0; --width, ++p) {
+    const char c = *p;
     unsigned digit;
     if (c >= '0' && c <= '9') digit = c - '0';
     else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
@@ -64,7 +79,7 @@ unsigned readHex4(const char* text) {
     else break;
     value = value * 16 + digit;
   }
-  return value;
+  return negative ? 0u - value : value;
 }
 
 // True when the four characters after `text` exist (none is the terminator).

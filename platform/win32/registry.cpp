@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <locale>
 #include <map>
 #include <mutex>
 #include <string>
@@ -115,6 +116,7 @@ class Registry {
     {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);
       if (!out) return false;
+      out.imbue(std::locale::classic());  // type numbers without a host's grouping
       for (const auto& k : keys) {
         if (k.first.empty()) continue;
         out << '[' << escapeKey(k.second.path) << "]\n";

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/GlobalSettings.h"
 #include "framework/SystemServices.h"
@@ -72,6 +73,32 @@ TEST_F(GlobalSettingsTest, TheDefaultsDescribeTheSettings) {
   // Later defaults do not replace the first.
   store.initDefaults("{\"Other\": {\"value\": 1}}");
   EXPECT_EQ(store.getSettingCount(), 5);
+}
+
+TEST_F(GlobalSettingsTest, TheDefaultsResourceHoldsTheFiveSettings) {
+  writeGlobalsValue(kKey, "{}");  // nothing stored: every value is the default
+  open();
+  store.initDefaults(defaultsResource().c_str());
+  struct Row {
+    const char* name;
+    std::vector<std::string> labels;
+  } rows[] = {
+      {"MouseWheel Sensitivity", {"Broad", "Med", "Fine"}},
+      {"Hide Mouse", {"Off", "On"}},
+      {"Sticky Hover", {"Off", "On"}},
+      {"Sync New Extra Range", {"Off", "On"}},
+      {"Pitch values in", {"Cents", "%"}},
+  };
+  ASSERT_EQ(store.getSettingCount(), 5);
+  for (int n = 0; n < 5; ++n) {
+    const Row& row = rows[n];
+    EXPECT_STREQ(store.getSettingName(n), row.name);
+    EXPECT_EQ(store.getValue(row.name), 0) << row.name;
+    EXPECT_EQ(store.getSettingPage(n), 0) << row.name;
+    std::vector<std::string> labels;
+    for (int k = 0; k < store.getValueCount(n); ++k) labels.push_back(store.getValueLabel(n, k));
+    EXPECT_EQ(labels, row.labels) << row.name;
+  }
 }
 
 TEST_F(GlobalSettingsTest, StoredValuesLookupsAndAppending) {

@@ -57,6 +57,17 @@ TEST(JSONParse, TextsAndWhatTheyRead) {
       {"\"a\\ud83d\\u0041b\"", "\"ab\""},       // ... both escapes consumed
       {"\"a\\u0000b\"", "\"ab\""},              // code 0 gives nothing
       {"\"ab\\u00\"", "\"ab\""},                // escape cut off by the end
+      // The four characters after u are read as C's "%4x" reads them: white
+      // space first, a sign, a 0x prefix; the text goes on four characters later.
+      {"\"\\u 0e9x\"", "\"\xC3\xA9x\""},
+      {"\"\\u\t\n41z\"", "\"Az\""},
+      {"\"\\u  4142\"", "\"\xE4\x85\x82" "42\""},
+      {"\"\\u+041\"", "\"A\""},
+      {"\"\\u0x41\"", "\"A\""},
+      {"\"\\u0X1f\"", "\"\\u001f\""},
+      {"\"\\u-041\"", "\"\xFF\xBF\xBE\xBF\""},  // negated in unsigned arithmetic
+      {"\"a\\u0xg1b\"", "\"ab\""},                // "0x" without digits reads 0
+      {"\"a\\u4zzzb\"", "\"a\\u0004b\""},         // digits up to the first other byte
       {"\"ab\\", "\"ab\""},
       {"012", "12"},
       {"1e3", "1000"},

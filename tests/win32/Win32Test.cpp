@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <locale>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +121,38 @@ TEST(Win32Registry, FileStoreKeepsBytesAcrossLoads) {
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Maker\\Second", 0, KEY_QUERY_VALUE, &key),
             ERROR_SUCCESS);
   EXPECT_EQ(queryText(key, "path"), std::string("C:\\Banks\0", 9));
+  RegCloseKey(key);
+  w32::useMemoryRegistry();
+}
+
+TEST(Win32Registry, FileStoreIgnoresTheProcessLocale) {
+  // A host may make a grouping locale global; the file's numbers keep one form.
+  std::locale grouping;
+  try {
+    grouping = std::locale("de_DE.UTF-8");
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+  }
+  TempHome home;
+  w32::useFileRegistry();
+  struct GlobalLocale {
+    explicit GlobalLocale(const std::locale& l) : previous(std::locale::global(l)) {}
+    ~GlobalLocale() { std::locale::global(previous); }
+    std::locale previous;
+  } global(grouping);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Maker\\App", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const BYTE data[] = {1, 2, 3, 4};
+  const DWORD bigType = 1234567;
+  EXPECT_EQ(RegSetValueExA(key, "Big", 0, bigType, data, sizeof data), ERROR_SUCCESS);
+  w32::useFileRegistry();  // forget what memory holds: the file gives it back
+  DWORD type = 0, size = sizeof data;
+  BYTE back[4] = {};
+  EXPECT_EQ(RegQueryValueExA(key, "Big", nullptr, &type, back, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, bigType);
+  EXPECT_EQ(std::memcmp(back, data, sizeof data), 0);
   RegCloseKey(key);
   w32::useMemoryRegistry();
 }

@@ -21,8 +21,9 @@ if(VL_NATIVE)
 endif()
 if(VL_SANITIZE)
   target_compile_options(vl_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(vl_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow
+    -fno-omit-frame-pointer)
+  target_link_options(vl_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # vl_library(NAME [SHARED] [SOURCES ...] [DEPS ...] [PUBLIC_INCLUDE dir])

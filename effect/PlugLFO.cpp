@@ -90,7 +90,10 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
     const double swing = getParameterPlain(swingParams[k]) * 0.01;
     const double firstBeat = (5.0 + swing) / (5.0 - swing);  // I
     const bool playing = (time->flags & kPlaying) != 0;
-    const int kind = static_cast<int>(programGUIData[getProgram()].guiValues[4 + k]);
+    // The kind is a stored GUI value: anything outside the int range (a
+    // hostile chunk) names no kind rather than overflowing the conversion.
+    const float kindValue = programGUIData[getProgram()].guiValues[4 + k];
+    const int kind = std::fabs(kindValue) < 1e6f ? static_cast<int>(kindValue) : -1;
     const bool randomKind = kind == kShapeKindRandom || kind == kShapeKindRandomStepped;
 
     const float* table = lfoTables[k];

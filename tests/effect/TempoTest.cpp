@@ -171,7 +171,9 @@ TEST(TempoLFO, OnlyTheTwoRandomKindsActAtAWrapAndCRndSIsStepped) {
         bool regenerates, stepped;
     };
     const Case cases[] = {{5, false, false}, {6, true, false}, {7, true, true}, {8, false, false},
-                          {4, false, false}, {7.5f, true, true}};
+                          {4, false, false}, {7.5f, true, true},
+                          // Stored values beyond any kind (a hostile chunk) name none.
+                          {1e20f, false, false}, {-3e9f, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         Rig rig;

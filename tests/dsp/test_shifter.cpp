@@ -527,6 +527,51 @@ TEST(ShifterEngine, OutOfRangeControlsAreClamped) {
     }
 }
 
+// Feedback loops whose gain exceeds 1 without saturation (distortion 0): the
+// order-7 Lagrange read, whose interpolation point is not centred, gains up to
+// about 5.9 near the Nyquist frequency, and a gain stage inside the loop
+// doubles it. Such a loop grows until it meets the limit of the fed-back
+// signal instead of overflowing to Inf and NaN, which would stay in the
+// rings until the next reset; once the feedback is taken back the output
+// returns to silence.
+TEST(ShifterEngine, RunawayFeedbackStaysFiniteAndRecovers) {
+    struct Case { const char* name; int delayMode; int gainPoint; double gain; double feedback; };
+    const Case cases[] = {
+        {"Lagrange, feedback +60 %", 2, 4, 0.5, 0.8},
+        {"Lagrange, feedback -100 %", 2, 4, 0.5, 0.0},
+        {"linear, gain x2 at the shifter, feedback +100 %", 1, 1, 1.0, 1.0},
+        {"all-pass, gain x2 at the delay, feedback -100 %", 0, 2, 1.0, 0.0},
+    };
+    const size_t runaway = 160000, recovery = 4000, frames = runaway + recovery;
+    for (const Case& k : cases) {
+        auto s = makeEngine(kModes[4]);
+        s->setDelayMode(k.delayMode);
+        s->setFilter(6, 2);
+        s->setTopology(0, 0, k.gainPoint);
+        s->setCharacter(0.0, 0.0, 0.01);
+        Signals c(frames);
+        std::fill(c.delay.begin(), c.delay.end(), 44.5 / 44100.0);  // half-sample fraction
+        std::fill(c.gain.begin(), c.gain.end(), k.gain);
+        std::fill(c.outputMix.begin(), c.outputMix.end(), 0.5);
+        std::fill(c.feedback.begin(), c.feedback.begin() + runaway, k.feedback);
+        std::vector<double> left(frames, 0.0);
+        const std::vector<double> burst = noise(2048, 31);
+        std::copy(burst.begin(), burst.end(), left.begin());
+        run(*s, left, nullptr, c, {512});
+        size_t firstNonFinite = frames;
+        double peak = 0.0;
+        for (size_t i = 0; i < frames && firstNonFinite == frames; ++i) {
+            if (!std::isfinite(left[i])) firstNonFinite = i;
+            peak = std::max(peak, std::fabs(left[i]));
+        }
+        EXPECT_EQ(firstNonFinite, frames) << k.name;
+        EXPECT_GT(peak, 1e3) << k.name;  // the loop did run away
+        size_t heard = 0;  // samples of the last 1000 that are not silent
+        for (size_t i = frames - 1000; i < frames; ++i) heard += left[i] == 0.0 ? 0 : 1;
+        EXPECT_EQ(heard, 0u) << k.name;
+    }
+}
+
 // Non-finite audio (a host fault) travels through the engine without
 // indexing anything from it, in every mode; a reset clears it out again.
 TEST(ShifterEngine, NonFiniteAudioIsClearedByReset) {

@@ -10,6 +10,21 @@ namespace {
 
 constexpr int32_t kDryMask = Shifter::kDryRingFrames - 1;
 
+// Largest magnitude of the signal fed back into the shifter: +120 dB over
+// full scale, beyond any level a stable loop reaches from audio input and far
+// below overflow. Without saturation (distortion 0) a loop whose gain exceeds
+// 1 grows without end: the order-7 Lagrange read, whose interpolation point
+// lies between its first two nodes, gains up to about 5.9 near the Nyquist
+// frequency, and a gain stage inside the loop can double any read. Such a
+// loop settles at this limit instead of overflowing to Inf and NaN, which the
+// rings would keep until the next reset; every signal below it passes
+// unchanged (NaN from the input stays NaN).
+constexpr double kFeedbackLimit = 1.0e6;
+
+inline double limitFeedback(double x) {
+    return x > kFeedbackLimit ? kFeedbackLimit : (x < -kFeedbackLimit ? -kFeedbackLimit : x);
+}
+
 // Clamp of a control signal. Equal to std::clamp for every number; a NaN
 // gives the lower bound, so no index or count is ever derived from a NaN.
 inline double clampSignal(double x, double lo, double hi) {
@@ -180,9 +195,9 @@ void Shifter::process(double* const* channels, int32_t frames, const double* pit
             source = z;
         }
 
-        // 6. Feedback with soft saturation.
+        // 6. Feedback with soft saturation, held below overflow.
         for (int32_t c = 0; c < 2; ++c)
-            x[c] += fb * source[c] / (1.0 + distortion * std::fabs(source[c]));
+            x[c] += limitFeedback(fb * source[c] / (1.0 + distortion * std::fabs(source[c])));
 
         // 7. Pitch shift.
         shiftSample(x, n, increment, r);

@@ -51,7 +51,9 @@ public:
     /// unless it is null) in place. Each signal points to one value per frame:
     /// pitch (1.0 = two octaves up), wet share 0..1, delay in seconds, feedback,
     /// filter frequency, filter Q, gain, crossfade smoothing and effects mix as
-    /// normalised positions 0..1. Allocates nothing.
+    /// normalised positions 0..1. The signal fed back into the shifter is held
+    /// within +-1e6, so a loop whose gain exceeds 1 stays finite. Allocates
+    /// nothing.
     virtual void process(double* const* channels, int32_t frames, const double* pitch,
                          const double* wetDry, const double* delay, const double* feedback,
                          const double* frequency, const double* q, const double* gain,

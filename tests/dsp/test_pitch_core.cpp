@@ -357,6 +357,50 @@ TEST(PitchCoreSearch, WindowSwitchKeepsHistoryIndexing) {
     }
 }
 
+// The sums a search reads equal one update per sample by the search active at
+// that sample, also when the mode flags switch between old and new search or
+// in and out of the synchronised modes from one sample to the next (as the
+// effect's settings may land in the middle of a block).
+TEST(PitchCoreSearch, SumsFollowSwitchesBetweenSamples) {
+    auto s = makeCore(kAllModes[0]);
+    std::vector<double> history(1024, 0.0), correlation(256, 0.0), cross(256, 0.0);
+    uint32_t seed = 5;
+    for (int i = 0; i < 12000; ++i) {
+        if (i % 37 == 0) {
+            const int phase = i / 37;
+            s->setModeFlags(phase % 3 == 0, 0, phase % 5 != 0, 0, 0);
+        }
+        seed = seed * 1664525u + 1013904223u;
+        const double x = (seed >> 8) * (1.0 / 16777216.0) - 0.5;
+        const int c = s->writeCounter;
+        if (s->modeSync) {
+            const double sum = 1.25 * x;
+            const int q = 256;
+            for (int j = 0; j < q; ++j) {
+                if (s->modeOld) {
+                    correlation[j] += sum * history[(c - (q + j)) & 1023] -
+                                      history[(c - 2 * q - j) & 1023] * history[(c - q) & 1023];
+                } else {
+                    const double a = history[(c - (q + j)) & 1023];
+                    const double b = history[(c - 2 * (q + j)) & 1023];
+                    correlation[j] += sum * sum - b * b;
+                    cross[j] += a * (sum - b);
+                }
+            }
+            history[c & 1023] = sum;
+        }
+        double frame[2] = {x, 0.25 * x};
+        s->shiftSample(frame, 20, 0.05, 1.0);
+        if (i % 13 == 0) {
+            s->findPeriod();
+            for (int j = 0; j < 256; ++j) {
+                ASSERT_NEAR(s->correlationSums[j], correlation[j], 1e-9) << "i " << i << " j " << j;
+                ASSERT_NEAR(s->crossSums[j], cross[j], 1e-9) << "i " << i << " j " << j;
+            }
+        }
+    }
+}
+
 // On a periodic input each search finds the period (or, over 512..1023, a
 // multiple of it).
 TEST(PitchCoreSearch, FindsThePeriodOfASine) {

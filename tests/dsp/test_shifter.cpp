@@ -527,6 +527,120 @@ TEST(ShifterEngine, OutOfRangeControlsAreClamped) {
     }
 }
 
+// Echoes of an impulse through the feedback loop at ratio 1 (the shifter
+// passes frames 96 samples late, exactly) with a whole-sample linear delay:
+// the impulse A is heard at once, and each echo comes one loop later as
+// F s / (1 + distortion |s|) of the signal s fed back, where F = 2 x feedback
+// - 1 and s is the delay output (after the gain stage when it sits at the
+// delay).
+TEST(ShifterEngine, FeedbackEchoesAreSaturated) {
+    struct Case { double feedback; double distortion; double amplitude; int gainPoint; double gain; };
+    const Case cases[] = {
+        {0.75, 0.0, 1.0, 4, 0.5},  {0.0, 0.0, 0.8, 4, 0.5},   {1.0, 1.0, 1.0, 4, 0.5},
+        {0.25, 0.5, 2.0, 4, 0.5},  {0.9, 0.25, -4.0, 4, 0.5}, {0.75, 0.5, 1.0, 2, 1.0},
+    };
+    const int delaySamples = 300;
+    const size_t loop = 96 + delaySamples;
+    const size_t at = 1000, frames = at + 96 + 3 * loop;  // up to the third echo
+    for (const Case& k : cases) {
+        auto s = makeEngine(kModes[4]);
+        s->setDelayMode(1);
+        s->setTopology(0, 0, k.gainPoint);
+        s->setCharacter(0.0, k.distortion, 20.0);  // the delay fade takes one sample
+        Signals c(frames);
+        std::fill(c.delay.begin(), c.delay.end(), delaySamples / 44100.0);
+        std::fill(c.feedback.begin(), c.feedback.end(), k.feedback);
+        std::fill(c.gain.begin(), c.gain.end(), k.gain);
+        std::vector<double> left(frames, 0.0);
+        left[at] = k.amplitude;
+        run(*s, left, nullptr, c, {256});
+
+        const double F = 2.0 * k.feedback - 1.0;
+        const double G = k.gainPoint == 2 ? 2.0 * k.gain : 1.0;
+        const double heard = k.amplitude;
+        const double s1 = G * heard;
+        const double echo1 = F * s1 / (1.0 + k.distortion * std::fabs(s1));
+        const double s2 = G * echo1;
+        const double echo2 = F * s2 / (1.0 + k.distortion * std::fabs(s2));
+        for (size_t i = at; i < frames; ++i) {
+            const double expected = i == at + 96 ? heard
+                                    : i == at + 96 + loop ? echo1
+                                    : i == at + 96 + 2 * loop ? echo2 : 0.0;
+            ASSERT_NEAR(left[i], expected, 1e-12)
+                << "feedback " << k.feedback << " distortion " << k.distortion << " i " << i;
+        }
+    }
+}
+
+// The crossfade length n that the smoothing signal S gives, seen in the first
+// crossfade after a reset (its step is 1/n, or 1 for an instant one):
+// n = floor(200 S) in the synchronised modes, else floor(8820 S) but at least 32.
+// (With n = 0 only the grain readers place a reader at the first sample.)
+TEST(ShifterEngine, CrossfadeLengthFromSmoothing) {
+    struct Case { const Modes& modes; double smoothing; int n; };
+    const Case cases[] = {
+        {kModes[4], 0.0, 32},   {kModes[4], 0.001, 32}, {kModes[4], 0.01, 88},  {kModes[6], 0.5, 4410},
+        {kModes[5], 1.0, 8820}, {kModes[1], 0.0, 0},    {kModes[3], 0.004, 0},  {kModes[8], 0.25, 50},
+        {kModes[0], 1.0, 200},
+    };
+    for (const Case& k : cases) {
+        auto s = makeEngine(k.modes);
+        Signals c(1);
+        c.smoothing[0] = k.smoothing;
+        std::vector<double> one(1, 0.5);
+        run(*s, one, nullptr, c, {1});
+        EXPECT_EQ(s->fadeVelocity, k.n > 0 ? 1.0 / k.n : 1.0) << k.modes.name << " S " << k.smoothing;
+        if (k.n == 0) {
+            EXPECT_EQ(s->fadeWeight, 1.0) << k.modes.name;
+        }
+    }
+}
+
+// Feedback loops whose gain exceeds 1 without saturation (distortion 0): the
+// order-7 Lagrange read, whose interpolation point is not centred, gains up to
+// about 5.9 near the Nyquist frequency, and a gain stage inside the loop
+// doubles it. Such a loop grows until it meets the limit of the fed-back
+// signal instead of overflowing to Inf and NaN, which would stay in the
+// rings until the next reset; once the feedback is taken back the output
+// returns to silence.
+TEST(ShifterEngine, RunawayFeedbackStaysFiniteAndRecovers) {
+    struct Case { const char* name; int delayMode; int gainPoint; double gain; double feedback; };
+    const Case cases[] = {
+        {"Lagrange, feedback +60 %", 2, 4, 0.5, 0.8},
+        {"Lagrange, feedback -100 %", 2, 4, 0.5, 0.0},
+        {"linear, gain x2 at the shifter, feedback +100 %", 1, 1, 1.0, 1.0},
+        {"all-pass, gain x2 at the delay, feedback -100 %", 0, 2, 1.0, 0.0},
+    };
+    const size_t runaway = 160000, recovery = 4000, frames = runaway + recovery;
+    for (const Case& k : cases) {
+        auto s = makeEngine(kModes[4]);
+        s->setDelayMode(k.delayMode);
+        s->setFilter(6, 2);
+        s->setTopology(0, 0, k.gainPoint);
+        s->setCharacter(0.0, 0.0, 0.01);
+        Signals c(frames);
+        std::fill(c.delay.begin(), c.delay.end(), 44.5 / 44100.0);  // half-sample fraction
+        std::fill(c.gain.begin(), c.gain.end(), k.gain);
+        std::fill(c.outputMix.begin(), c.outputMix.end(), 0.5);
+        std::fill(c.feedback.begin(), c.feedback.begin() + runaway, k.feedback);
+        std::vector<double> left(frames, 0.0);
+        const std::vector<double> burst = noise(2048, 31);
+        std::copy(burst.begin(), burst.end(), left.begin());
+        run(*s, left, nullptr, c, {512});
+        size_t firstNonFinite = frames;
+        double peak = 0.0;
+        for (size_t i = 0; i < frames && firstNonFinite == frames; ++i) {
+            if (!std::isfinite(left[i])) firstNonFinite = i;
+            peak = std::max(peak, std::fabs(left[i]));
+        }
+        EXPECT_EQ(firstNonFinite, frames) << k.name;
+        EXPECT_GT(peak, 1e3) << k.name;  // the loop did run away
+        size_t heard = 0;  // samples of the last 1000 that are not silent
+        for (size_t i = frames - 1000; i < frames; ++i) heard += left[i] == 0.0 ? 0 : 1;
+        EXPECT_EQ(heard, 0u) << k.name;
+    }
+}
+
 // Non-finite audio (a host fault) travels through the engine without
 // indexing anything from it, in every mode; a reset clears it out again.
 TEST(ShifterEngine, NonFiniteAudioIsClearedByReset) {

@@ -1,7 +1,7 @@
 // The adapter's own pieces reached directly, where the host cannot reach them
 // through the module: the value maps, the time requests of the host callback
-// for every transport version, automation and edit requests, and the
-// offline render (whose types the group does not offer).
+// for every transport version, automation and edit requests, the bypass copy
+// and the offline render (whose types the group does not offer).
 #include "HostEnv.h"
 #include "framework/ParameterNames.h"
 #include "host_adapter/HostCallback.h"
@@ -273,6 +273,19 @@ TEST_F(AdapterTest, AutomationAndGesturesReachTheHostControls)
     char vendor[64] = "untouched";
     EXPECT_EQ(made.call(audioMasterGetVendorString, 0, 0, vendor, 0.0f), 0);
     EXPECT_STREQ(vendor, "untouched");
+}
+
+TEST_F(AdapterTest, HostBypassCopiesEachInputAndSilencesAMissingOne)
+{
+    RealTime made(2);
+    made.process->SetBypassed(true);
+    const auto left = ramp(256, 0.5f);
+    std::vector<float> outL(256, 9.0f), outR(256, 9.0f);
+    float* in[3] = {const_cast<float*>(left.data()), nullptr, nullptr};
+    float* out[2] = {outL.data(), outR.data()};
+    made.process->RenderAudio(in, out, 256);
+    EXPECT_EQ(outL, left);
+    EXPECT_EQ(outR, std::vector<float>(256, 0.0f)) << "a missing input gives silence, not what was there";
 }
 
 TEST_F(AdapterTest, OfflineRenderKeepsToTheShortestBuffer)

@@ -6,15 +6,62 @@
 #include "framework/ParameterNames.h"
 #include "host_adapter/HostCallback.h"
 #include "host_adapter/HostValues.h"
+#include "effect/Plug.h"
+#include "host_adapter/TemplateGroup.h"
 #include "host_adapter/TemplateProcess.h"
 #include "winhost.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
+
+// Allocation of over-aligned objects (the effect is one: its engines keep
+// cache-aligned rings), with a switch that makes the effect's allocation fail
+// as it does when the memory cannot be had.
+namespace {
+std::atomic<bool> refuseEffects{false};
+
+void* alignedAllocate(std::size_t size, std::align_val_t alignment)
+{
+    const std::size_t a = static_cast<std::size_t>(alignment);
+    if (refuseEffects.load() && size == sizeof(Plug))
+        return nullptr;
+    return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+} // namespace
+
+static_assert(alignof(Plug) > __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the effect comes from the aligned allocation");
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (void* p = alignedAllocate(size, alignment))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return alignedAllocate(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return alignedAllocate(size, alignment);
+}
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -129,6 +176,30 @@ TEST(HostValues, MapsAreTheExactFormulas)
 
     // Host values that differ only in their low bits come back the same.
     EXPECT_EQ(hostToNormalized(1288490239, 0, 1), hostToNormalized(1288490239 - 60, 0, 1));
+}
+
+TEST_F(AdapterTest, AProcessWhoseEffectCannotBeMadeFailsAsOutOfMemory)
+{
+    static const bool isolated = (w32::useMemoryRegistry(), w32::useVirtualClock(), true);
+    (void)isolated;
+    for (ProcessFactoryProc factory : {createRTASProcess, createASProcess}) {
+        refuseEffects = true;
+        int32_t code = 0;
+        try {
+            delete factory();
+        } catch (const CDAEError& error) {
+            code = error.Code();
+        }
+        refuseEffects = false;
+        EXPECT_EQ(code, kErrOutOfMemory);
+
+        // With the memory there again, the factory makes a whole process.
+        std::unique_ptr<CProcess> process(factory());
+        ASSERT_TRUE(process);
+        auto* made = dynamic_cast<CTemplateNoUIProcess*>(process.get());
+        ASSERT_TRUE(made && made->getEffect());
+        EXPECT_EQ(made->getEffect()->getAeffect()->user, static_cast<ITemplateProcess*>(made));
+    }
 }
 
 TEST_F(AdapterTest, TimeRequestsSetOnlyTheFieldsAskedForAndThePlayingState)

@@ -359,6 +359,32 @@ TEST_F(AdapterTest, HostBypassCopiesEachInputAndSilencesAMissingOne)
     EXPECT_EQ(outR, std::vector<float>(256, 0.0f)) << "a missing input gives silence, not what was there";
 }
 
+TEST_F(AdapterTest, LatencyIsTheEffectsDelayOneQueryLateAtMost4095)
+{
+    RealTime made(2);
+    struct Case {
+        int32_t initialDelay;
+        bool bypassed;
+        int32_t answer; // at the query after the one that saw this state
+    };
+    const Case cases[] = {
+        {288, false, 288}, {0, false, 0}, {4095, false, 4095}, {4096, false, 4095},
+        {100000, false, 4095}, {288, true, 0}, {100000, true, 0},
+    };
+    int32_t previous = 0; // the first query ever answers 0
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.initialDelay << (c.bypassed ? " bypassed" : ""));
+        made.record()->initialDelay = c.initialDelay;
+        made.process->SetBypassed(c.bypassed);
+        int32_t first = -1, second = -1;
+        EXPECT_EQ(made.process->GetDelaySamples(&first), 0);
+        EXPECT_EQ(made.process->GetDelaySamples(&second), 0);
+        EXPECT_EQ(first, previous) << "the value computed at the query before";
+        EXPECT_EQ(second, c.answer);
+        previous = second;
+    }
+}
+
 TEST_F(AdapterTest, OfflineRenderKeepsToTheShortestBuffer)
 {
     struct Case {

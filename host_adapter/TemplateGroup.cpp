@@ -53,13 +53,14 @@ void CTemplateNoUIGroup::CreateEffectTypes()
     asStereo->DefineNames("Tarnwick Vibrolune Stereo\nVibrolune Stereo");
     rtStereo->DefineNames("Tarnwick Vibrolune\nVibrolune");
 
-    // Only the real-time types are offered. The offline ones are built
-    // completely and kept by the group, so they are freed with it.
-    for (CEffectType* type : {static_cast<CEffectType*>(rtMono.get()), static_cast<CEffectType*>(rtStereo.get())})
-        if (type->GetKind() == kEffectTypeKindRealTime)
-            type->SetGroup(this);
-    AddProcessType(rtMono.release());
-    AddProcessType(rtStereo.release());
+    // Only the real-time types are offered, each linked to the group and then
+    // handed over in turn. The offline ones are built completely and kept by
+    // the group, so they are freed with it.
+    for (std::unique_ptr<CEffectTypeRTAS>* type : {&rtMono, &rtStereo}) {
+        if ((*type)->GetKind() == kEffectTypeKindRealTime)
+            (*type)->SetGroup(this);
+        AddProcessType(type->release());
+    }
     KeepEffectType(asMono.release());
     KeepEffectType(asStereo.release());
 }

@@ -431,9 +431,17 @@ void CTemplateNoUIProcessRTAS::RenderAudio(float** inputs, float** outputs, int3
     }
     if (frames <= 0)
         return;
-    for (int32_t c = 0; c < outputCount; ++c)
-        if (inputs[c] && outputs[c] && inputs[c] != outputs[c])
-            std::memcpy(outputs[c], inputs[c], sizeof(float) * static_cast<size_t>(frames));
+    // Each output takes its input; an output whose input is missing is
+    // silent rather than left holding an older block.
+    const size_t bytes = sizeof(float) * static_cast<size_t>(frames);
+    for (int32_t c = 0; c < outputCount; ++c) {
+        if (!outputs[c])
+            continue;
+        if (!inputs[c])
+            std::memset(outputs[c], 0, bytes);
+        else if (inputs[c] != outputs[c])
+            std::memcpy(outputs[c], inputs[c], bytes);
+    }
 }
 
 int32_t CTemplateNoUIProcessRTAS::ResetControlState()

@@ -47,6 +47,13 @@ void CProcess::ApplyBypass(int32_t index, int32_t value)
         mBypassed = value >= 0;
 }
 
+void CProcess::SetMasterBypassControl(int32_t index)
+{
+    mMasterBypassControl = index;
+    if (const CPluginControl* control = GetControl(index))
+        ApplyBypass(index, control->GetValue());
+}
+
 ComponentResult CProcess::SetControlValue(int32_t index, int32_t value)
 {
     CPluginControl* control = GetControl(index);

@@ -71,8 +71,9 @@ public:
     /// True while a control changed since the last ResetControlState.
     bool IsControlStatePending() const { return mControlStatePending; }
 
-    /// The control whose value is the process's bypass state (0: none).
-    void SetMasterBypassControl(int32_t index) { mMasterBypassControl = index; }
+    /// The control whose value is the process's bypass state (0: none); the
+    /// state takes the control's current value at once.
+    void SetMasterBypassControl(int32_t index);
     int32_t GetMasterBypassControl() const { return mMasterBypassControl; }
     /// The bypass state: the master-bypass control's value is in its upper half.
     bool IsBypassed() const { return mBypassed; }

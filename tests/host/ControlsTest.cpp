@@ -272,3 +272,34 @@ TEST_F(ControlsTest, ControlsStartAtABankLoadedAtConstruction)
     EXPECT_EQ(loaded->value(kGainPointControl), 0) << "0.4 scaled by 1.25";
     EXPECT_EQ(loaded->defaultValue(kGainPointControl), kMax);
 }
+
+TEST_F(ControlsTest, AnEffectBuiltBypassedStartsWithTheHostBypassOn)
+{
+    // A default bank whose current program has kBypass on: control 1 starts
+    // "On", and the process's bypass state (the master-bypass control's value)
+    // agrees with it from the first block.
+    const char* home = std::getenv("VIBROLUNE_HOME");
+    if (!home || !*home)
+        GTEST_SKIP() << "needs VIBROLUNE_HOME (set by CTest) for the install folder";
+    const std::string folder = std::string(home) + "/drive_c/Program Files/Tarnwick/Vibrolune";
+    const std::string bankPath = folder + "/Default Bank.vlb";
+
+    std::string text = chunkText(instance->getChunk(kPluginChunk));
+    const size_t key = text.find("\"kBypass\"");
+    ASSERT_NE(key, std::string::npos);
+    const size_t colon = text.find(':', key);
+    text.replace(colon + 1, text.find_first_of(",\n}", colon) - colon - 1, "\t1");
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream bank(bankPath, std::ios::binary);
+        bank.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    auto loaded = make(kRTST);
+    std::filesystem::remove(bankPath);
+
+    EXPECT_EQ(loaded->value(kBypassControl), kMax);
+    EXPECT_TRUE(loaded->bypassed());
+    const auto in = noise(1024, 71);
+    const auto out = loaded->process({in, in}, {}, 256);
+    EXPECT_EQ(firstMismatchDelayed(in, out[0], 0), -1);
+}

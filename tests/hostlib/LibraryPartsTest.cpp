@@ -61,6 +61,23 @@ TEST(ControlValues, ContinuousTextIsLocaleIndependent)
     EXPECT_NEAR(control.ConvertControlToDisplay(INT32_MIN), -10.0, 1e-12);
 }
 
+TEST(ControlValues, TheMasterBypassStateFollowsItsControlFromTheStart)
+{
+    // A control that already holds "on" when it becomes the master bypass
+    // (a plug-in that starts at a stored bypassed setting) bypasses at once.
+    for (const int32_t start : {INT32_MIN, -1, 0, INT32_MAX}) {
+        SCOPED_TRACE(start);
+        CProcess process;
+        auto* bypass = new CPluginControl_Discrete(1, "Bypass", 0, 1, 0, true);
+        bypass->SetValue(start);
+        process.AddControl(bypass);
+        process.SetMasterBypassControl(1);
+        EXPECT_EQ(process.IsBypassed(), start >= 0);
+        process.SetControlValueFromHost(1, start >= 0 ? INT32_MIN : INT32_MAX);
+        EXPECT_EQ(process.IsBypassed(), start < 0);
+    }
+}
+
 TEST(EffectTypes, CopySettingsReplacesAllButIdentity)
 {
     CProcessGroup group;

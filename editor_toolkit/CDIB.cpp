@@ -130,10 +130,15 @@ struct Point
     float x, y;
 };
 
-/// The polygon clipped to the band top <= y <= top + 1, as polygon edges are
-/// taken in turn from the last point's edge onwards. The output points are
-/// relative to the band top, so that areas keep their precision far from the
-/// origin.
+/// The polygon clipped to the band top <= y <= top + 1, its edges taken in
+/// turn from the last point's edge onwards: an edge wholly above or wholly
+/// below the band gives nothing; otherwise, when its start lies outside, the
+/// point where it enters the band, then its end, moved along the edge onto
+/// the border when it lies outside. The band is closed: an edge that only
+/// reaches its border still gives its end point, since that point can be a
+/// corner of the clipped polygon (a square whose top edge lies on the band's
+/// top keeps both upper corners). The output points are relative to the band
+/// top, so that areas keep their precision far from the origin.
 void clipToBand(const Point* poly, int count, float top, std::vector<Point>& out)
 {
     out.clear();
@@ -141,8 +146,8 @@ void clipToBand(const Point* poly, int count, float top, std::vector<Point>& out
     for (int e = 0; e < count; ++e) {
         const Point a = poly[(e + count - 1) % count];
         const Point b = poly[e];
-        if (a.y <= top && b.y <= top) continue;
-        if (a.y >= bottom && b.y >= bottom) continue;
+        if (a.y < top && b.y < top) continue;
+        if (a.y > bottom && b.y > bottom) continue;
         // The point on the edge at height y; the edge is not horizontal here,
         // since an edge that crosses a border has ends on either side of it.
         auto at = [&](float y) {

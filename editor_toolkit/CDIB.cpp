@@ -139,9 +139,9 @@ struct Point
 /// corner of the clipped polygon (a square whose top edge lies on the band's
 /// top keeps both upper corners). The output points are relative to the band
 /// top, so that areas keep their precision far from the origin.
-void clipToBand(const Point* poly, int count, float top, std::vector<Point>& out)
+size_t clipToBand(const Point* poly, int count, float top, Point* out)
 {
-    out.clear();
+    size_t n = 0;
     const float bottom = top + 1.0f;
     for (int e = 0; e < count; ++e) {
         const Point a = poly[(e + count - 1) % count];
@@ -154,22 +154,22 @@ void clipToBand(const Point* poly, int count, float top, std::vector<Point>& out
             const float t = (y - a.y) / (b.y - a.y);
             return Point{a.x + (b.x - a.x) * t, y - top};
         };
-        if (a.y < top) out.push_back(at(top));
-        else if (a.y > bottom) out.push_back(at(bottom));
-        if (b.y < top) out.push_back(at(top));
-        else if (b.y > bottom) out.push_back(at(bottom));
-        else out.push_back(Point{b.x, b.y - top});
+        if (a.y < top) out[n++] = at(top);
+        else if (a.y > bottom) out[n++] = at(bottom);
+        if (b.y < top) out[n++] = at(top);
+        else if (b.y > bottom) out[n++] = at(bottom);
+        else out[n++] = Point{b.x, b.y - top};
     }
+    return n;
 }
 
 /// Twice the signed area of the clipped polygon inside the column
 /// [i, i + 1] (x relative to the column, y relative to the band): the sum of
 /// (ya + yb) * (xb' - xa') over the edges, x clamped to the column and y moved
 /// along the edge to the clamped x.
-float columnArea2(const std::vector<Point>& poly, float column)
+float columnArea2(const Point* poly, size_t n, float column)
 {
     float sum = 0.0f;
-    const size_t n = poly.size();
     for (size_t e = 0; e < n; ++e) {
         const Point& a = poly[e];
         const Point& b = poly[(e + 1) % n];
@@ -201,20 +201,27 @@ void fillExact(CDIB* b, const Point* poly, int count, const Colour& colour, floa
     }
     const int32_t rowBegin = floorClamped(minY, 0, height);
     const int32_t rowEnd = ceilClamped(maxY, 0, height);
-    std::vector<Point> clipped;
-    clipped.reserve(static_cast<size_t>(count) * 2);
+    // A band's clipped polygon has at most two points per edge; the line's
+    // quadrilateral fits the local buffer, larger polygons get a work list.
+    Point local[8];
+    std::vector<Point> work;
+    Point* clipped = local;
+    if (count > 4) {
+        work.resize(static_cast<size_t>(count) * 2);
+        clipped = work.data();
+    }
     for (int32_t j = rowBegin; j < rowEnd; ++j) {
-        clipToBand(poly, count, static_cast<float>(j), clipped);
-        if (clipped.size() < 3) continue;
+        const size_t n = clipToBand(poly, count, static_cast<float>(j), clipped);
+        if (n < 3) continue;
         float minX = clipped[0].x, maxX = clipped[0].x;
-        for (const Point& p : clipped) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
+        for (size_t k = 1; k < n; ++k) {
+            minX = std::min(minX, clipped[k].x);
+            maxX = std::max(maxX, clipped[k].x);
         }
         const int32_t colBegin = floorClamped(minX, 0, width);
         const int32_t colEnd = ceilClamped(maxX, 0, width);
         for (int32_t i = colBegin; i < colEnd; ++i) {
-            const float area = std::fabs(columnArea2(clipped, static_cast<float>(i))) * 0.5f;
+            const float area = std::fabs(columnArea2(clipped, n, static_cast<float>(i))) * 0.5f;
             blendArea(b, i, j, coverageWeight(area, opacity), colour);
         }
     }

@@ -1,5 +1,7 @@
 #include "editor_toolkit/CDIB.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,7 +12,45 @@
 // ---------------------------------------------------------------------------
 // Construction
 
-CDIB::CDIB(int32_t resourceId) {}
+namespace {
+
+/// The header of a 32-bit, top-down, uncompressed pixel layout of this size.
+BITMAPINFO topDownInfo(int32_t width, int32_t height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // negative: rows top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+}  // namespace
+
+CDIB::CDIB(int32_t resourceId)
+{
+    loadFromResource(VSTGUI::CResourceDescription(static_cast<long>(resourceId)));
+    BITMAP bm{};
+    if (pHandle && GetObjectA(static_cast<HGDIOBJ>(pHandle), sizeof bm, &bm) != 0 && bm.bmWidth > 0 &&
+        bm.bmHeight > 0) {
+        width = bm.bmWidth;
+        height = bm.bmHeight;
+        stride = width * 4;
+        // A private copy for reading; zeroed so that a failed copy reads black.
+        pixels = new (std::nothrow) uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height) * 4]();
+        if (pixels) {
+            BITMAPINFO info = topDownInfo(width, height);
+            HDC screen = GetDC(nullptr);
+            GetDIBits(screen, static_cast<HBITMAP>(pHandle), 0, static_cast<UINT>(height), pixels, &info,
+                      DIB_RGB_COLORS);
+            ReleaseDC(nullptr, screen);
+        }
+    } else {
+        width = height = 0;
+    }
+}
 
 CDIB::CDIB(int32_t w, int32_t h)
 {
@@ -18,13 +58,21 @@ CDIB::CDIB(int32_t w, int32_t h)
     height = h;
     stride = w * 4;
     ownSection = 1;
-    if (w > 0 && h > 0)
-        pixels = new (std::nothrow) uint8_t[static_cast<size_t>(w) * static_cast<size_t>(h) * 4];
+    const BITMAPINFO info = topDownInfo(w, h);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    pHandle = section;
+    pixels = section ? static_cast<uint8_t*>(bits) : nullptr;
 }
 
 CDIB::~CDIB()
 {
-    delete[] pixels;
+    // The DIB section owns the pixels of a blank bitmap; a loaded one has its
+    // own copy besides the loaded bitmap.
+    if (!ownSection) delete[] pixels;
+    if (pHandle) DeleteObject(static_cast<HGDIOBJ>(pHandle));
+    if (pMask) DeleteObject(static_cast<HGDIOBJ>(pMask));
+    pHandle = pMask = nullptr;
     pixels = nullptr;
     width = height = 0;
 }
@@ -232,23 +280,43 @@ void fillExact(CDIB* b, const Point* poly, int count, const Colour& colour, floa
 // ---------------------------------------------------------------------------
 // Simple pixel work
 
-void CDIB::copyRect(CDIB* destination, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                    const CDIB* source, int32_t sourceX, int32_t sourceY)
+void CDIB::copyRect(CDIB* destination, const VSTGUI::CRect& rectangle, const CDIB* source,
+                    const VSTGUI::CPoint& point)
 {
     if (!hasPixels(destination) || !hasPixels(source)) return;
     // Clip the block to the destination and, shifted, to the source. 64-bit
     // arithmetic keeps extreme coordinates from overflowing.
-    int64_t l = left, t = top, r = right, btm = bottom;
-    const int64_t shiftX = int64_t(sourceX) - left, shiftY = int64_t(sourceY) - top;
-    l = std::max<int64_t>({l, 0, -shiftX});
-    t = std::max<int64_t>({t, 0, -shiftY});
-    r = std::min<int64_t>({r, destination->getWidth(), source->getWidth() - shiftX});
-    btm = std::min<int64_t>({btm, destination->getHeight(), source->getHeight() - shiftY});
-    if (r <= l || btm <= t) return;
+    const int64_t shiftX = int64_t(point.x) - rectangle.left, shiftY = int64_t(point.y) - rectangle.top;
+    const int64_t l = std::max<int64_t>({rectangle.left, 0, -shiftX});
+    const int64_t t = std::max<int64_t>({rectangle.top, 0, -shiftY});
+    const int64_t r = std::min<int64_t>({rectangle.right, destination->getWidth(), source->getWidth() - shiftX});
+    const int64_t b = std::min<int64_t>({rectangle.bottom, destination->getHeight(), source->getHeight() - shiftY});
+    if (r <= l || b <= t) return;
     const size_t bytes = static_cast<size_t>(r - l) * 4;
-    for (int64_t y = t; y < btm; ++y)
+    for (int64_t y = t; y < b; ++y)
         std::memmove(pixelAt(destination, int32_t(l), int32_t(y)),
                      pixelAt(source, int32_t(l + shiftX), int32_t(y + shiftY)), bytes);
+}
+
+CDIB* copyBackgroundBehind(VSTGUI::CView* view, CDIB* destination)
+{
+    if (!view) return nullptr;
+    const VSTGUI::CRect& size = view->getViewSize();
+    int64_t x = size.left, y = size.top;
+    const int64_t w = int64_t(size.right) - size.left, h = int64_t(size.bottom) - size.top;
+    for (VSTGUI::CView* parent = view->getParentView(); parent; parent = parent->getParentView()) {
+        if (CDIB* found = dynamic_cast<CDIB*>(parent->getBackground())) {
+            if (destination && w > 0 && h > 0 && x > INT32_MIN && x < INT32_MAX && y > INT32_MIN && y < INT32_MAX)
+                CDIB::copyRect(destination, VSTGUI::CRect(0, 0, int32_t(std::min<int64_t>(w, INT32_MAX)),
+                                                          int32_t(std::min<int64_t>(h, INT32_MAX))),
+                               found, VSTGUI::CPoint(int32_t(x), int32_t(y)));
+            return found;
+        }
+        const VSTGUI::CRect& p = parent->getViewSize();
+        x += p.left;
+        y += p.top;
+    }
+    return nullptr;
 }
 
 void blendDIB(CDIB* destination, const CDIB* source, int32_t left, int32_t top, int32_t right,

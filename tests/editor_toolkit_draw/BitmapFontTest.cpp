@@ -14,11 +14,12 @@ using namespace drawtest;
 
 namespace {
 
-std::unique_ptr<CDIB> loadStrip(long id)
+/// A glyph strip loaded from the module's resources, as the bitmap cache
+/// loads it.
+std::unique_ptr<CDIB> loadStrip(int id)
 {
-    size_t size = 0;
-    const unsigned char* data = resourceBytes(id, "png", &size);
-    return data ? decodePNG(data, size) : nullptr;
+    auto strip = std::make_unique<CDIB>(id);
+    return strip->pixels ? std::move(strip) : nullptr;
 }
 
 class BitmapFontTest : public testing::Test

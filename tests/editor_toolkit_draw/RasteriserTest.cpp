@@ -125,8 +125,8 @@ TEST(CDIB, BitmapWithoutPixelsIsLeftAlone)
     fillPolygon(&empty, square, 4, 1);
     blendDIB(other.get(), &empty, 0, 0, 4, 4, 0, 0);
     blendDIB(&empty, other.get(), 0, 0, 4, 4, 0, 0);
-    CDIB::copyRect(other.get(), 0, 0, 4, 4, &empty, 0, 0);
-    CDIB::copyRect(&empty, 0, 0, 4, 4, other.get(), 0, 0);
+    CDIB::copyRect(other.get(), VSTGUI::CRect(0, 0, 4, 4), &empty, VSTGUI::CPoint(0, 0));
+    CDIB::copyRect(&empty, VSTGUI::CRect(0, 0, 4, 4), other.get(), VSTGUI::CPoint(0, 0));
     EXPECT_EQ(bytes(*other), before);
 }
 
@@ -275,7 +275,7 @@ TEST(CDIB, CopyRectCopiesRowsAndClips)
         }
     // A plain copy takes all four bytes of each pixel.
     auto dst = makeDIB(3, 3, 1, 1, 1);
-    CDIB::copyRect(dst.get(), 1, 0, 3, 2, src.get(), 2, 1);
+    CDIB::copyRect(dst.get(), VSTGUI::CRect(1, 0, 3, 2), src.get(), VSTGUI::CPoint(2, 1));
     EXPECT_EQ(px(*dst, 1, 0)[0], 12);
     EXPECT_EQ(px(*dst, 2, 1)[0], 23);
     EXPECT_EQ(px(*dst, 2, 1)[3], 123);
@@ -285,7 +285,7 @@ TEST(CDIB, CopyRectCopiesRowsAndClips)
     // top == bottom copies nothing.
     dst = makeDIB(3, 3, 1, 1, 1);
     const auto before = bytes(*dst);
-    CDIB::copyRect(dst.get(), 0, 1, 3, 1, src.get(), 0, 0);
+    CDIB::copyRect(dst.get(), VSTGUI::CRect(0, 1, 3, 1), src.get(), VSTGUI::CPoint(0, 0));
     EXPECT_EQ(bytes(*dst), before);
 
     // Areas beyond either bitmap on any side: only the overlap is copied,
@@ -297,7 +297,7 @@ TEST(CDIB, CopyRectCopiesRowsAndClips)
     for (const Case& c : {Case{-1, -1, 3, 3, 0, 0}, Case{0, 0, 3, 3, -2, -1}, Case{1, 1, 5, 5, 2, 2},
                           Case{0, 0, 3, 3, 3, 3}, Case{0, 0, 3, 3, 10, 0}, Case{-5, 0, -1, 3, 0, 0}}) {
         dst = makeDIB(3, 3, 1, 1, 1);
-        CDIB::copyRect(dst.get(), c.l, c.t, c.r, c.b, src.get(), c.sx, c.sy);
+        CDIB::copyRect(dst.get(), VSTGUI::CRect(c.l, c.t, c.r, c.b), src.get(), VSTGUI::CPoint(c.sx, c.sy));
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 3; ++x) {
                 const int sx = x - c.l + c.sx, sy = y - c.t + c.sy;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pngdecode.h"
+#include "pngquiet.h"
 #include "vstgui.h"
 #include "winpath.h"
 
@@ -67,7 +68,7 @@ bool decodeRows(png_structp png, png_infop info, Reader* reader, DecodedImage& o
 bool decodePNG(const unsigned char* data, std::size_t size, DecodedImage& out) {
   out = DecodedImage{};
   if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {

@@ -15,15 +15,17 @@ int frameClassUsers = 0;
 FrameWindowHooks windowHooks;
 
 bool registerFrameClass() {
-  if (frameClassUsers++ > 0) return true;
+  ++frameClassUsers;
   WNDCLASSEXA wc{};
+  if (GetClassInfoExA(static_cast<HINSTANCE>(hInstance), kFrameClassName, &wc)) return true;
+  wc = WNDCLASSEXA{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = static_cast<HINSTANCE>(hInstance);
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.lpszClassName = kFrameClassName;
-  if (RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return true;
+  if (RegisterClassExA(&wc)) return true;
   --frameClassUsers;
   return false;
 }

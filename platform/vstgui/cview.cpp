@@ -29,8 +29,6 @@ void CView::invalidRect(const CRect& rect) {
   if (!pParentFrame || !bVisible) return;
   CPoint p(0, 0);
   if (pParentView) pParentView->localToFrame(p);
-  if (pParentView && pParentView->isContainer())
-    p = p + static_cast<CViewContainer*>(pParentView)->getOrigin();
   CRect r(rect);
   r.offset(p.h, p.v);
   pParentFrame->invalidate(r);

@@ -509,7 +509,9 @@ class CView : public CBaseObject {
   void setParentView(CView* parent) { pParentView = parent; }
   void setFrame(CFrame* frame) { pParentFrame = frame; }
 
-  /// A view's top-left corner in frame coordinates.
+  /// A point in the coordinates of this view's children (a container's own
+  /// coordinates) in frame coordinates; unchanged for a view that is not a
+  /// container.
   CPoint& localToFrame(CPoint& point) const;
   /// A frame point in this view's parent coordinates.
   CPoint& frameToParent(CPoint& point) const;

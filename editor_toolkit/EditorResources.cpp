@@ -1,0 +1,93 @@
+#include "editor_toolkit/EditorResources.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include <windows.h>
+
+#include "editor_toolkit/CDIB.h"
+
+BitmapCache bitmapCache;
+
+namespace {
+
+// Bitmaps are shared by reference count once they are toolkit objects; the
+// cache takes one reference of its own on every bitmap it loads.
+template <typename T, typename = void>
+struct HasRemember : std::false_type {};
+template <typename T>
+struct HasRemember<T, std::void_t<decltype(std::declval<T&>().remember())>> : std::true_type {};
+
+template <typename T>
+void takeCacheReference(T* bitmap)
+{
+    if constexpr (HasRemember<T>::value)
+        bitmap->remember();
+}
+
+// Resources come from this module, not from the host.
+HMODULE resourceModule()
+{
+    return nullptr;
+}
+
+}  // namespace
+
+CDIB* getCachedBitmap(int32_t resourceId)
+{
+    for (size_t i = 0; i < bitmapCache.ids.size(); ++i)
+        if (bitmapCache.ids[i] == resourceId && bitmapCache.bitmaps[i])
+            return bitmapCache.bitmaps[i];
+
+    CDIB* bitmap = new (std::nothrow) CDIB(resourceId);
+    if (!bitmap)
+        return nullptr;
+    takeCacheReference(bitmap);
+    try {
+        bitmapCache.bitmaps.push_back(bitmap);
+        try {
+            bitmapCache.ids.push_back(resourceId);
+        } catch (...) {
+            bitmapCache.bitmaps.pop_back();
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        // The view is built without the bitmap; nothing is left half entered.
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}
+
+void releaseBitmapCache()
+{
+    for (CDIB* bitmap : bitmapCache.bitmaps)
+        delete bitmap;
+    bitmapCache.bitmaps.clear();
+    bitmapCache.ids.clear();
+}
+
+bool loadResourceText(const char* type, const char* name, char** text, int32_t* length)
+{
+    const HMODULE module = resourceModule();
+    HRSRC found = FindResourceA(module, name, type);
+    if (!found)
+        return true;
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = SizeofResource(module, found);
+    if (!bytes && size > 0)
+        return true;
+    char* copy = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    if (!copy)
+        return true;
+    if (size > 0)
+        std::memcpy(copy, bytes, size);
+    copy[size] = 0;
+    *text = copy;
+    *length = static_cast<int32_t>(size);
+    return false;
+}

@@ -180,3 +180,4 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 /// The resource's bytes (read-only; a NUL follows the last byte).
 LPVOID LockResource(HGLOBAL loaded);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
+#include "winuser_layer.h"

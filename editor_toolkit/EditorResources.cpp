@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "editor_toolkit/CDIB.h"
+#include "vstgui.h"
 
 BitmapCache bitmapCache;
 
@@ -28,10 +29,11 @@ void takeCacheReference(T* bitmap)
         bitmap->remember();
 }
 
-// Resources come from this module, not from the host.
+// Resources come from this module, not from the host: the toolkit keeps the
+// module's instance handle.
 HMODULE resourceModule()
 {
-    return nullptr;
+    return static_cast<HMODULE>(hInstance);
 }
 
 }  // namespace
@@ -90,4 +92,37 @@ bool loadResourceText(const char* type, const char* name, char** text, int32_t* 
     *text = copy;
     *length = static_cast<int32_t>(size);
     return false;
+}
+
+long selectFile(const char* initialPath, char* returnPath, VSTGUI::CFrame* frame, bool load,
+                const char* title, const char* extension, int32_t returnPathSize)
+{
+    const char* ext = extension ? extension : "";
+    VstFileType fileType("", ext, ext, ext, ext, "");
+    return runFileSelector(title, load, frame, returnPath, initialPath, &fileType, returnPathSize);
+}
+
+long runFileSelector(const char* title, bool load, VSTGUI::CFrame* frame, char* returnPath,
+                     const char* initialPath, VstFileType* fileType, int32_t returnPathSize)
+{
+    VstFileSelect request;
+    std::memset(&request, 0, sizeof(request));
+    request.command = load ? kVstFileLoad : kVstFileSave;
+    request.type = kVstFileType;
+    request.nbFileTypes = 1;
+    request.fileTypes = fileType;
+    if (title) {
+        std::strncpy(request.title, title, sizeof(request.title) - 1);
+        request.title[sizeof(request.title) - 1] = 0;
+    }
+    request.initialPath = const_cast<char*>(initialPath);
+    request.returnPath = returnPath;
+    // The dialog writes no more than the caller's buffer holds; a path that
+    // does not fit counts as no choice.
+    request.sizeReturnPath = returnPathSize;
+    VSTGUI::CFileSelector* selector =
+        new VSTGUI::CFileSelector(frame ? frame->getSystemWindow() : nullptr);
+    const long result = selector->run(&request);
+    delete selector;
+    return result;
 }

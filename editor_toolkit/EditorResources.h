@@ -9,6 +9,10 @@
 #include <vector>
 
 class CDIB;
+struct VstFileType;
+namespace VSTGUI {
+class CFrame;
+}
 
 /// The module-wide bitmap cache: two lists of equal length, position i of
 /// `bitmaps` being the bitmap loaded from resource id `ids[i]`. Entries are
@@ -39,3 +43,14 @@ void releaseBitmapCache();
 /// nothing allocated and the outs untouched, when there is no such resource
 /// (or no memory for the copy); false on success.
 bool loadResourceText(const char* type, const char* name, char** text, int32_t* length);
+
+/// Shows the platform's open (load true) or save dialog for files of one
+/// extension; answers non-zero when the user chose a file, whose path is then
+/// in `returnPath`. A path longer than `returnPathSize` bytes with its
+/// terminator is refused (answer 0) rather than cut or overflowing the buffer.
+long selectFile(const char* initialPath, char* returnPath, VSTGUI::CFrame* frame, bool load,
+                const char* title, const char* extension, int32_t returnPathSize);
+
+/// Fills a file dialog request and runs a file selector for the frame's window.
+long runFileSelector(const char* title, bool load, VSTGUI::CFrame* frame, char* returnPath,
+                     const char* initialPath, VstFileType* fileType, int32_t returnPathSize);

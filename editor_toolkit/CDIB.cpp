@@ -1,5 +1,7 @@
 #include "editor_toolkit/CDIB.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,7 +12,45 @@
 // ---------------------------------------------------------------------------
 // Construction
 
-CDIB::CDIB(int32_t resourceId) {}
+namespace {
+
+/// The header of a 32-bit, top-down, uncompressed pixel layout of this size.
+BITMAPINFO topDownInfo(int32_t width, int32_t height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // negative: rows top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+}  // namespace
+
+CDIB::CDIB(int32_t resourceId)
+{
+    loadFromResource(VSTGUI::CResourceDescription(static_cast<long>(resourceId)));
+    BITMAP bm{};
+    if (pHandle && GetObjectA(static_cast<HGDIOBJ>(pHandle), sizeof bm, &bm) != 0 && bm.bmWidth > 0 &&
+        bm.bmHeight > 0) {
+        width = bm.bmWidth;
+        height = bm.bmHeight;
+        stride = width * 4;
+        // A private copy for reading; zeroed so that a failed copy reads black.
+        pixels = new (std::nothrow) uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height) * 4]();
+        if (pixels) {
+            BITMAPINFO info = topDownInfo(width, height);
+            HDC screen = GetDC(nullptr);
+            GetDIBits(screen, static_cast<HBITMAP>(pHandle), 0, static_cast<UINT>(height), pixels, &info,
+                      DIB_RGB_COLORS);
+            ReleaseDC(nullptr, screen);
+        }
+    } else {
+        width = height = 0;
+    }
+}
 
 CDIB::CDIB(int32_t w, int32_t h)
 {
@@ -18,13 +58,21 @@ CDIB::CDIB(int32_t w, int32_t h)
     height = h;
     stride = w * 4;
     ownSection = 1;
-    if (w > 0 && h > 0)
-        pixels = new (std::nothrow) uint8_t[static_cast<size_t>(w) * static_cast<size_t>(h) * 4];
+    const BITMAPINFO info = topDownInfo(w, h);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    pHandle = section;
+    pixels = section ? static_cast<uint8_t*>(bits) : nullptr;
 }
 
 CDIB::~CDIB()
 {
-    delete[] pixels;
+    // The DIB section owns the pixels of a blank bitmap; a loaded one has its
+    // own copy besides the loaded bitmap.
+    if (!ownSection) delete[] pixels;
+    if (pHandle) DeleteObject(static_cast<HGDIOBJ>(pHandle));
+    if (pMask) DeleteObject(static_cast<HGDIOBJ>(pMask));
+    pHandle = pMask = nullptr;
     pixels = nullptr;
     width = height = 0;
 }
@@ -130,41 +178,46 @@ struct Point
     float x, y;
 };
 
-/// The polygon clipped to the band top <= y <= top + 1, as polygon edges are
-/// taken in turn from the last point's edge onwards. The output points are
-/// relative to the band top, so that areas keep their precision far from the
-/// origin.
-void clipToBand(const Point* poly, int count, float top, std::vector<Point>& out)
+/// The polygon clipped to the band top <= y <= top + 1, its edges taken in
+/// turn from the last point's edge onwards: an edge wholly above or wholly
+/// below the band gives nothing; otherwise, when its start lies outside, the
+/// point where it enters the band, then its end, moved along the edge onto
+/// the border when it lies outside. The band is closed: an edge that only
+/// reaches its border still gives its end point, since that point can be a
+/// corner of the clipped polygon (a square whose top edge lies on the band's
+/// top keeps both upper corners). The output points are relative to the band
+/// top, so that areas keep their precision far from the origin.
+size_t clipToBand(const Point* poly, int count, float top, Point* out)
 {
-    out.clear();
+    size_t n = 0;
     const float bottom = top + 1.0f;
     for (int e = 0; e < count; ++e) {
         const Point a = poly[(e + count - 1) % count];
         const Point b = poly[e];
-        if (a.y <= top && b.y <= top) continue;
-        if (a.y >= bottom && b.y >= bottom) continue;
+        if (a.y < top && b.y < top) continue;
+        if (a.y > bottom && b.y > bottom) continue;
         // The point on the edge at height y; the edge is not horizontal here,
         // since an edge that crosses a border has ends on either side of it.
         auto at = [&](float y) {
             const float t = (y - a.y) / (b.y - a.y);
             return Point{a.x + (b.x - a.x) * t, y - top};
         };
-        if (a.y < top) out.push_back(at(top));
-        else if (a.y > bottom) out.push_back(at(bottom));
-        if (b.y < top) out.push_back(at(top));
-        else if (b.y > bottom) out.push_back(at(bottom));
-        else out.push_back(Point{b.x, b.y - top});
+        if (a.y < top) out[n++] = at(top);
+        else if (a.y > bottom) out[n++] = at(bottom);
+        if (b.y < top) out[n++] = at(top);
+        else if (b.y > bottom) out[n++] = at(bottom);
+        else out[n++] = Point{b.x, b.y - top};
     }
+    return n;
 }
 
 /// Twice the signed area of the clipped polygon inside the column
 /// [i, i + 1] (x relative to the column, y relative to the band): the sum of
 /// (ya + yb) * (xb' - xa') over the edges, x clamped to the column and y moved
 /// along the edge to the clamped x.
-float columnArea2(const std::vector<Point>& poly, float column)
+float columnArea2(const Point* poly, size_t n, float column)
 {
     float sum = 0.0f;
-    const size_t n = poly.size();
     for (size_t e = 0; e < n; ++e) {
         const Point& a = poly[e];
         const Point& b = poly[(e + 1) % n];
@@ -196,20 +249,27 @@ void fillExact(CDIB* b, const Point* poly, int count, const Colour& colour, floa
     }
     const int32_t rowBegin = floorClamped(minY, 0, height);
     const int32_t rowEnd = ceilClamped(maxY, 0, height);
-    std::vector<Point> clipped;
-    clipped.reserve(static_cast<size_t>(count) * 2);
+    // A band's clipped polygon has at most two points per edge; the line's
+    // quadrilateral fits the local buffer, larger polygons get a work list.
+    Point local[8];
+    std::vector<Point> work;
+    Point* clipped = local;
+    if (count > 4) {
+        work.resize(static_cast<size_t>(count) * 2);
+        clipped = work.data();
+    }
     for (int32_t j = rowBegin; j < rowEnd; ++j) {
-        clipToBand(poly, count, static_cast<float>(j), clipped);
-        if (clipped.size() < 3) continue;
+        const size_t n = clipToBand(poly, count, static_cast<float>(j), clipped);
+        if (n < 3) continue;
         float minX = clipped[0].x, maxX = clipped[0].x;
-        for (const Point& p : clipped) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
+        for (size_t k = 1; k < n; ++k) {
+            minX = std::min(minX, clipped[k].x);
+            maxX = std::max(maxX, clipped[k].x);
         }
         const int32_t colBegin = floorClamped(minX, 0, width);
         const int32_t colEnd = ceilClamped(maxX, 0, width);
         for (int32_t i = colBegin; i < colEnd; ++i) {
-            const float area = std::fabs(columnArea2(clipped, static_cast<float>(i))) * 0.5f;
+            const float area = std::fabs(columnArea2(clipped, n, static_cast<float>(i))) * 0.5f;
             blendArea(b, i, j, coverageWeight(area, opacity), colour);
         }
     }
@@ -220,23 +280,43 @@ void fillExact(CDIB* b, const Point* poly, int count, const Colour& colour, floa
 // ---------------------------------------------------------------------------
 // Simple pixel work
 
-void CDIB::copyRect(CDIB* destination, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                    const CDIB* source, int32_t sourceX, int32_t sourceY)
+void CDIB::copyRect(CDIB* destination, const VSTGUI::CRect& rectangle, const CDIB* source,
+                    const VSTGUI::CPoint& point)
 {
     if (!hasPixels(destination) || !hasPixels(source)) return;
     // Clip the block to the destination and, shifted, to the source. 64-bit
     // arithmetic keeps extreme coordinates from overflowing.
-    int64_t l = left, t = top, r = right, btm = bottom;
-    const int64_t shiftX = int64_t(sourceX) - left, shiftY = int64_t(sourceY) - top;
-    l = std::max<int64_t>({l, 0, -shiftX});
-    t = std::max<int64_t>({t, 0, -shiftY});
-    r = std::min<int64_t>({r, destination->getWidth(), source->getWidth() - shiftX});
-    btm = std::min<int64_t>({btm, destination->getHeight(), source->getHeight() - shiftY});
-    if (r <= l || btm <= t) return;
+    const int64_t shiftX = int64_t(point.x) - rectangle.left, shiftY = int64_t(point.y) - rectangle.top;
+    const int64_t l = std::max<int64_t>({rectangle.left, 0, -shiftX});
+    const int64_t t = std::max<int64_t>({rectangle.top, 0, -shiftY});
+    const int64_t r = std::min<int64_t>({rectangle.right, destination->getWidth(), source->getWidth() - shiftX});
+    const int64_t b = std::min<int64_t>({rectangle.bottom, destination->getHeight(), source->getHeight() - shiftY});
+    if (r <= l || b <= t) return;
     const size_t bytes = static_cast<size_t>(r - l) * 4;
-    for (int64_t y = t; y < btm; ++y)
+    for (int64_t y = t; y < b; ++y)
         std::memmove(pixelAt(destination, int32_t(l), int32_t(y)),
                      pixelAt(source, int32_t(l + shiftX), int32_t(y + shiftY)), bytes);
+}
+
+CDIB* copyBackgroundBehind(VSTGUI::CView* view, CDIB* destination)
+{
+    if (!view) return nullptr;
+    const VSTGUI::CRect& size = view->getViewSize();
+    int64_t x = size.left, y = size.top;
+    const int64_t w = int64_t(size.right) - size.left, h = int64_t(size.bottom) - size.top;
+    for (VSTGUI::CView* parent = view->getParentView(); parent; parent = parent->getParentView()) {
+        if (CDIB* found = dynamic_cast<CDIB*>(parent->getBackground())) {
+            if (destination && w > 0 && h > 0 && x > INT32_MIN && x < INT32_MAX && y > INT32_MIN && y < INT32_MAX)
+                CDIB::copyRect(destination, VSTGUI::CRect(0, 0, int32_t(std::min<int64_t>(w, INT32_MAX)),
+                                                          int32_t(std::min<int64_t>(h, INT32_MAX))),
+                               found, VSTGUI::CPoint(int32_t(x), int32_t(y)));
+            return found;
+        }
+        const VSTGUI::CRect& p = parent->getViewSize();
+        x += p.left;
+        y += p.top;
+    }
+    return nullptr;
 }
 
 void blendDIB(CDIB* destination, const CDIB* source, int32_t left, int32_t top, int32_t right,

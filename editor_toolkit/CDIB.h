@@ -18,9 +18,12 @@
 
 #include <cstdint>
 
-#include "editor_toolkit/DIBBase.h"
+#include "vstgui.h"
 
-class CDIB : public DIBBase
+/// A 32-bit pixel buffer that is at the same time a toolkit bitmap. A blank
+/// one is shown as it is (opaque) by `CBitmap::draw`; a loaded one shows the
+/// loaded bitmap, and its pixel copy serves only as a source for reading.
+class CDIB : public VSTGUI::CBitmap
 {
 public:
     /// A bitmap loaded from the "PNG" resource with this numeric id, with a
@@ -36,12 +39,12 @@ public:
     CDIB(const CDIB&) = delete;
     CDIB& operator=(const CDIB&) = delete;
 
-    /// Copies the block left..right x top..bottom (exclusive ends) of the
-    /// destination from the source, starting at (sourceX, sourceY) there. The
-    /// copy is clipped to both bitmaps; destination pixels that no source pixel
-    /// covers keep their values. Nothing happens unless both have pixels.
-    static void copyRect(CDIB* destination, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                         const CDIB* source, int32_t sourceX, int32_t sourceY);
+    /// Copies the rectangle of the destination (right and bottom exclusive)
+    /// from the source, starting at `point` there. The copy is clipped to both
+    /// bitmaps; destination pixels that no source pixel covers keep their
+    /// values. Nothing happens unless both have pixels.
+    static void copyRect(CDIB* destination, const VSTGUI::CRect& rectangle, const CDIB* source,
+                         const VSTGUI::CPoint& point);
 
     /// Bilinear point: blends the colour into the four pixels around (x, y) by
     /// their bilinear weights w: c = min(255, (1 - w * o / 255) * c + w * v),
@@ -55,6 +58,12 @@ public:
     int32_t stride = 0;         ///< bytes per row, always width * 4
     int32_t ownSection = 0;     ///< 1: the pixels are the bits of the own DIB section; 0: a private copy
 };
+
+/// Finds the nearest ancestor of the view whose background is a CDIB and,
+/// with a destination, copies the view's width x height pixels of it at the
+/// view's position relative to that ancestor into the destination's top-left
+/// corner (clipped to both bitmaps). Answers the bitmap found, or null.
+CDIB* copyBackgroundBehind(VSTGUI::CView* view, CDIB* destination);
 
 /// Alpha-blends the source onto the destination rectangle: per colour channel
 /// d + floor((s - d) * a / 256), a being the source pixel's alpha byte. The

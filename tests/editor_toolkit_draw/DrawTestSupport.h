@@ -57,11 +57,4 @@ inline bool alphaUntouched(const CDIB& d, uint8_t alpha = kAlpha)
 /// Describes the first pixel where two equal-sized bitmaps differ, or "".
 std::string firstDifference(const CDIB& a, const CDIB& b);
 
-/// Decodes a PNG held in memory into a new bitmap (channels multiplied by
-/// alpha as the toolkit's loader does); null when it does not decode.
-std::unique_ptr<CDIB> decodePNG(const unsigned char* data, size_t size);
-
-/// The embedded resource of this id and type, or null.
-const unsigned char* resourceBytes(long id, const char* type, size_t* size);
-
 }  // namespace drawtest

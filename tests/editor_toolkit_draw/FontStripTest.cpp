@@ -125,13 +125,12 @@ TEST(FontStrips, ResourcesHoldTheGlyphDesign)
             writePNG(*expected, std::string(VL_RESOURCE_DIR) + "/" + std::to_string(id) + ".png");
             continue;
         }
-        size_t size = 0;
-        const unsigned char* data = resourceBytes(id, "png", &size);
-        ASSERT_NE(data, nullptr) << id;
-        const auto loaded = decodePNG(data, size);
-        ASSERT_NE(loaded, nullptr) << id;
+        const auto loaded = std::make_unique<CDIB>(int32_t(id));
+        ASSERT_NE(loaded->pixels, nullptr) << id;
         EXPECT_EQ(loaded->getWidth(), large ? 630 : 490);
         EXPECT_EQ(loaded->getHeight(), large ? 11 : 9);
+        // The loaded copy's alpha is the PNG's (255: no alpha channel), as the
+        // strip made here has it.
         EXPECT_EQ(firstDifference(*loaded, *expected), "") << id;
     }
 }

@@ -105,8 +105,7 @@ long selectFile(const char* initialPath, char* returnPath, VSTGUI::CFrame* frame
 long runFileSelector(const char* title, bool load, VSTGUI::CFrame* frame, char* returnPath,
                      const char* initialPath, VstFileType* fileType, int32_t returnPathSize)
 {
-    VstFileSelect request;
-    std::memset(&request, 0, sizeof(request));
+    VstFileSelect request{};
     request.command = load ? kVstFileLoad : kVstFileSave;
     request.type = kVstFileType;
     request.nbFileTypes = 1;

@@ -118,7 +118,7 @@ nMenu::nMenu(CControlListener* listener, const CRect& size, long tag, CDIB* font
     stride = backgroundCopy->stride;
     clearPixels(backgroundCopy);
     if (background)
-        CDIB::copyRect(backgroundCopy, 0, 0, width, height, background, 0, 0);
+        CDIB::copyRect(backgroundCopy, CRect(0, 0, width, height), background, CPoint(0, 0));
 }
 
 nMenu::~nMenu()

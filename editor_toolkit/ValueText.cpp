@@ -30,10 +30,15 @@ bool isNumberCharacter(char c)
     return (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
+// Copies at most 255 characters and the terminator into a 256-byte buffer;
+// source and destination may be the same buffer's parts.
 void copyText(char* destination, const char* source)
 {
-    std::strncpy(destination, source, 255);
-    destination[255] = 0;
+    size_t n = 0;
+    while (n < 255 && source[n])
+        ++n;
+    std::memmove(destination, source, n);
+    destination[n] = 0;
 }
 
 void clearPixels(CDIB* bitmap)
@@ -153,8 +158,9 @@ void CEQText::setBackgroundImage(CDIB* image, int32_t dx, int32_t dy)
     // The image has the text's size; a different one is copied only where
     // both overlap, so the copy never runs past the buffer.
     if (image && image->pixels && backgroundCopy && backgroundCopy->pixels)
-        CDIB::copyRect(backgroundCopy, 0, 0, backgroundCopy->getWidth(), backgroundCopy->getHeight(),
-                       image, 0, 0);
+        CDIB::copyRect(backgroundCopy,
+                       CRect(0, 0, backgroundCopy->getWidth(), backgroundCopy->getHeight()), image,
+                       CPoint(0, 0));
     backgroundOffsetX = dx;
     backgroundOffsetY = dy;
     CRect shrunk(size.left + dx, size.top + dy, size.right - dx, size.bottom - dy);

@@ -13,6 +13,7 @@
 #include "editor_toolkit/Frame.h"
 #include "editor_toolkit/GenericWidgets.h"
 #include "editor_toolkit/WidgetBase.h"
+#include "editor_toolkit/XmlReader.h"
 #include "framework/ParameterNames.h"
 
 using namespace VSTGUI;

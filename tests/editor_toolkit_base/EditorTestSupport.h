@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,28 @@ public:
             return customView(name, rect, listener, tag, frame, attributes);
         return nullptr;
     }
+
+    void getParameterDisplay(int32_t index, char* text, bool alternate) override
+    {
+        if (display)
+            display(index, text, alternate);
+        else
+            VGEditor::getParameterDisplay(index, text, alternate);
+    }
+    void setParameterFromText(int32_t index, const char* text, bool flag) override
+    {
+        typed.push_back({index, text, flag});
+        VGEditor::setParameterFromText(index, text, flag);
+    }
+
+    struct Typed {
+        int32_t index;
+        std::string text;
+        bool alternate;
+    };
+    std::vector<Typed> typed;
+    /// Replaces the effect's display text when set.
+    std::function<void(int32_t, char*, bool)> display;
 
     /// Builds a layout text into the open editor.
     void build(const std::string& xml)

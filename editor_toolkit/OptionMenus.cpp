@@ -229,10 +229,10 @@ void CJSONMenu::selectNode(JSONItem* selected, long index)
 {
     if (selected == node) {
         checkEntryAlone(index);
-        setCurrent(index);
+        COptionMenu::setValue(static_cast<float>(index));
     } else {
         checkEntryAlone(-1);
-        setCurrent(-1);
+        COptionMenu::setValue(-1.0f);
     }
     setDirty(true);
     const long count = getNbEntries();
@@ -270,8 +270,7 @@ void CPresetMenu::setPresetName(const char* text)
 void CPresetMenu::setValue(float v)
 {
     if (v == -1.0f) {
-        value = -1.0f;
-        setCurrent(-1);
+        COptionMenu::setValue(-1.0f);  // no current entry; the name stays
         setDirty(true);
         return;
     }

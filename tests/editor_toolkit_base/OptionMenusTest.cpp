@@ -127,6 +127,7 @@ TEST_F(MenuTest, SelectingANodeChecksItInExactlyTheMenuThatHoldsIt)
         sub->addEntry("preset");
     top->addEntry("preset");
     top->addEntry(sub, "folder");
+    sub->forget();  // the menu holds it now
     top->addEntry("preset");
     frame()->addView(top);
 

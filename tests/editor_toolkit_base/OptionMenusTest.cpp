@@ -183,6 +183,22 @@ TEST_F(MenuTest, PresetMenuKeepsItsNameAtMinusOneAndRenamesUnderTheNameTag)
     EXPECT_EQ(listener.texts.back(), "Renamed");
 }
 
+TEST_F(MenuTest, PresetNameSitsOnTheMenusOwnBackgroundWithAOnePixelInset)
+{
+    CDIB* background = makeStrip(6, 1);  // 120 x 11
+    auto* menu = new CPresetMenu(kGUIPresetMenu, CRect(10, 20, 130, 31), &listener,
+                                 getCachedBitmap(102), background);
+    frame()->addView(menu);
+    EXPECT_EQ(menu->nameText.getViewSize(), CRect(11, 21, 129, 30));
+    EXPECT_EQ(menu->nameText.backgroundOffsetX, 1);
+    EXPECT_EQ(menu->nameText.backgroundOffsetY, 1);
+    // The text's background is the menu's own picture.
+    EXPECT_EQ(menu->nameText.backgroundCopy->pixels[2 + 4 * 25 + 5 * menu->nameText.backgroundCopy->stride], 5);
+    menu->setPresetName("A name far too long to fit into the preset box at all");
+    frame()->draw(nullptr);
+    background->forget();
+}
+
 TEST_F(MenuTest, TypedEntryMenuOpensTheCurrentTitleAndReportsUnderTheNameTag)
 {
     auto* menu = new dMenu(kSync1, &listener, getCachedBitmap(101), CRect(0, 0, 40, 11), nullptr,

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <type_traits>
-#include <utility>
 
 #include <windows.h>
 
@@ -14,20 +12,6 @@
 BitmapCache bitmapCache;
 
 namespace {
-
-// Bitmaps are shared by reference count once they are toolkit objects; the
-// cache takes one reference of its own on every bitmap it loads.
-template <typename T, typename = void>
-struct HasRemember : std::false_type {};
-template <typename T>
-struct HasRemember<T, std::void_t<decltype(std::declval<T&>().remember())>> : std::true_type {};
-
-template <typename T>
-void takeCacheReference(T* bitmap)
-{
-    if constexpr (HasRemember<T>::value)
-        bitmap->remember();
-}
 
 // Resources come from this module, not from the host: the toolkit keeps the
 // module's instance handle.
@@ -47,7 +31,9 @@ CDIB* getCachedBitmap(int32_t resourceId)
     CDIB* bitmap = new (std::nothrow) CDIB(resourceId);
     if (!bitmap)
         return nullptr;
-    takeCacheReference(bitmap);
+    // The cache's own reference, beside the one the bitmap holds from its
+    // creation: views that remember and forget it never bring it to zero.
+    bitmap->remember();
     try {
         bitmapCache.bitmaps.push_back(bitmap);
         try {

@@ -65,8 +65,10 @@ struct VstFileType {
   template <std::size_t N>
   static void copy(char (&field)[N], const char* text) {
     if (!text) return;
-    std::strncpy(field, text, N - 1);
-    field[N - 1] = 0;
+    std::size_t n = 0;
+    while (n < N - 1 && text[n]) ++n;
+    std::memcpy(field, text, n);
+    field[n] = 0;
   }
 };
 

@@ -1,6 +1,7 @@
-// Bitmaps of the toolkit stand-in: PNG loading through libpng into GDI
-// bitmaps of the Windows stand-in, and drawing them into contexts (copy,
-// colour key, premultiplied blend).
+// Stand-in for the editor toolkit's bitmaps: PNG loading through libpng
+// into GDI bitmaps of the Windows stand-in, and drawing them into contexts
+// (copy, colour key, premultiplied blend). Leaves out other image formats,
+// scaling and mask bitmaps of their own.
 #include <png.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "pngdecode.h"
+#include "pngquiet.h"
 #include "vstgui.h"
 #include "winpath.h"
 
@@ -67,7 +69,7 @@ bool decodeRows(png_structp png, png_infop info, Reader* reader, DecodedImage& o
 bool decodePNG(const unsigned char* data, std::size_t size, DecodedImage& out) {
   out = DecodedImage{};
   if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {

@@ -1,5 +1,7 @@
-// Rectangles, draw contexts, offscreen contexts, the built-in text face and
-// the PNG writer of the toolkit stand-in.
+// Stand-in for the editor toolkit's rectangles, draw and offscreen
+// contexts, with a built-in text face and the PNG writer for screenshots.
+// Leaves out line widths above one pixel, line styles, arcs, ellipses,
+// polygons and platform fonts.
 #include <png.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pngquiet.h"
 #include "vstgui.h"
 
 namespace VSTGUI {
@@ -278,7 +281,8 @@ bool writePNG(const CPixelBuffer& b, const char* path) {
   if (!path || !b.bits || b.width <= 0 || b.height <= 0) return false;
   std::FILE* f = std::fopen(path, "wb");
   if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, detail::quietError,
+                                                detail::quietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<unsigned char> row(static_cast<std::size_t>(b.width) * 4);
   bool ok = png && info && writeRows(png, info, f, b, row.data());

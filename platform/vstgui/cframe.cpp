@@ -1,6 +1,8 @@
-// The frame of the toolkit stand-in: its window in the Windows stand-in and
-// the window procedure, the back buffer and dirty-region redraw, focus and
-// modal views, mouse tracking, routing of mouse, wheel and keys.
+// Stand-in for the editor toolkit's frame: its window in the Windows
+// stand-in and the window procedure, the back buffer and dirty-region
+// redraw, focus and modal views, mouse tracking, routing of mouse, wheel and
+// keys. Leaves out tooltips, cursors per view, collapsing of invalidated
+// areas beyond one rectangle each, and native child controls.
 #include <algorithm>
 #include <cstring>
 
@@ -15,15 +17,17 @@ int frameClassUsers = 0;
 FrameWindowHooks windowHooks;
 
 bool registerFrameClass() {
-  if (frameClassUsers++ > 0) return true;
+  ++frameClassUsers;
   WNDCLASSEXA wc{};
+  if (GetClassInfoExA(static_cast<HINSTANCE>(hInstance), kFrameClassName, &wc)) return true;
+  wc = WNDCLASSEXA{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = static_cast<HINSTANCE>(hInstance);
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.lpszClassName = kFrameClassName;
-  if (RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return true;
+  if (RegisterClassExA(&wc)) return true;
   --frameClassUsers;
   return false;
 }

@@ -1,5 +1,6 @@
-// Views and containers of the toolkit stand-in: attachment, the child list,
-// drawing in add order, mouse and wheel routing top-most first.
+// Stand-in for the editor toolkit's views and containers: attachment, the
+// child list, drawing in add order, mouse and wheel routing top-most first.
+// Leaves out autosizing, view attributes and drag and drop.
 #include <cstring>
 
 #include "vstgui.h"
@@ -29,8 +30,6 @@ void CView::invalidRect(const CRect& rect) {
   if (!pParentFrame || !bVisible) return;
   CPoint p(0, 0);
   if (pParentView) pParentView->localToFrame(p);
-  if (pParentView && pParentView->isContainer())
-    p = p + static_cast<CViewContainer*>(pParentView)->getOrigin();
   CRect r(rect);
   r.offset(p.h, p.v);
   pParentFrame->invalidate(r);

@@ -400,7 +400,8 @@ class CBitmap : public CBaseObject {
   CCoord height = 0;
   CColor transparentCColor = kMagentaCColor;
   bool noAlpha = true;
-  /// The GDI bitmap holding the pixels (an HBITMAP), or null.
+  /// The GDI bitmap holding the pixels (an HBITMAP, 32 bits, rows top-down),
+  /// or null.
   void* pHandle = nullptr;
   /// A mask bitmap (an HBITMAP), or null; deleted with the bitmap.
   void* pMask = nullptr;
@@ -509,7 +510,9 @@ class CView : public CBaseObject {
   void setParentView(CView* parent) { pParentView = parent; }
   void setFrame(CFrame* frame) { pParentFrame = frame; }
 
-  /// A view's top-left corner in frame coordinates.
+  /// A point in the coordinates of this view's children (a container's own
+  /// coordinates) in frame coordinates; unchanged for a view that is not a
+  /// container.
   CPoint& localToFrame(CPoint& point) const;
   /// A frame point in this view's parent coordinates.
   CPoint& frameToParent(CPoint& point) const;

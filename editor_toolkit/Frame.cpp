@@ -39,7 +39,11 @@ bool CGFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const fl
         target = getViewAt(where, false);
     if (!target)
         return false;
-    return target->onWheel(where, axis, distance, buttons);
+    // Views take points in their parent's coordinates (the same for a direct
+    // child; a modal view may sit deeper).
+    CPoint local = where;
+    target->frameToParent(local);
+    return target->onWheel(local, axis, distance, buttons);
 }
 
 CCView* CGFrame::getFirstView()

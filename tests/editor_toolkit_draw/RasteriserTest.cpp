@@ -565,3 +565,45 @@ TEST(Rasteriser, SquareFillAndOutline)
     }
     EXPECT_TRUE(alphaUntouched(*dib));
 }
+
+TEST(Rasteriser, SeededShapesMatchTheReferenceAnywhere)
+{
+    // Lines and convex polygons at seeded random places in and around a small
+    // bitmap, from a fixed seed: every pixel matches the reference area and
+    // nothing outside the bitmap is written.
+    uint32_t state = 20261227u;
+    auto uniform = [&](float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(state >> 8) / float(1u << 24);
+    };
+    for (int n = 0; n < 150; ++n) {
+        const float x0 = uniform(-8, 20), y0 = uniform(-8, 20), x1 = uniform(-8, 20), y1 = uniform(-8, 20);
+        const float width = uniform(0.1f, 5), opacity = uniform(0, 1);
+        auto dib = makeDIB(12, 12);
+        drawLineAA(dib.get(), x0, y0, x1, y1, width, 255, 255, 255, opacity);
+        if (x0 == x1 && y0 == y1) continue;
+        SCOPED_TRACE(testing::Message() << "line " << n);
+        expectCoverage(*dib, lineRectangle(x0, y0, x1, y1, width), opacity, 255, 0);
+        ASSERT_TRUE(alphaUntouched(*dib));
+    }
+    for (int n = 0; n < 100; ++n) {
+        // A convex polygon: points on a circle at increasing angles.
+        const float cx = uniform(-4, 16), cy = uniform(-4, 16), r = uniform(0.5f, 9);
+        const int count = 3 + int(uniform(0, 8));
+        std::vector<P> shape;
+        std::vector<float> pts;
+        float angle = uniform(0, 6.2831853f);
+        const float step = 6.2831853f / float(count);
+        for (int k = 0; k < count; ++k, angle += step * uniform(0.5f, 1.0f)) {
+            const float x = cx + r * std::cos(angle), y = cy + r * std::sin(angle);
+            shape.push_back(P{x, y});
+            pts.push_back(x);
+            pts.push_back(y);
+        }
+        auto dib = makeDIB(12, 12);
+        fillPolygon(dib.get(), pts.data(), count, 1.0f);
+        SCOPED_TRACE(testing::Message() << "polygon " << n);
+        expectCoverage(*dib, shape, 1.0, 191, 0);
+        ASSERT_TRUE(alphaUntouched(*dib));
+    }
+}

@@ -90,6 +90,9 @@ TEST(CGFrame, WheelReachesTheViewUnderTheMouseDuringADrag)
     EXPECT_TRUE(f.wheel(120, 120, 1.0f));
     EXPECT_EQ(knob->wheels, 1);
     EXPECT_EQ(dragged->wheels, 0);
+    // The form without an axis takes the same road.
+    EXPECT_TRUE(f.frame->onWheel(CPoint(120, 120), 1.0f, 0));
+    EXPECT_EQ(knob->wheels, 2);
     f.up(10, 10, 0);
 
     // Over an empty spot nothing takes it.

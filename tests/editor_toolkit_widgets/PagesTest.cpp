@@ -258,3 +258,44 @@ TEST(nPageSelect, OnlyTheLeftButtonSelectsAndNothingIsDrawn)
     EXPECT_EQ(copied->getTag(), 12);
     copy->forget();
 }
+
+TEST(nPage, AValueThroughItsWrapperShowsAndHidesItAtTheNextIdle)
+{
+    FrameFixture f(100, 100);
+    f.frame->setBackgroundColor(MakeCColor(0, 0, 50));
+    auto* first = new nGroup(f.frame, CRect(0, 0, 100, 100), nullptr, 2, 0);
+    auto* second = new nGroup(f.frame, CRect(0, 0, 100, 100), nullptr, 2, 1);
+    f.frame->addView(first);
+    f.frame->addView(second);
+    auto* red = new TestBitmap(20, 20);
+    red->fill(0, 0, 20, 20, 200, 0, 0);
+    auto* green = new TestBitmap(20, 20);
+    green->fill(0, 0, 20, 20, 0, 200, 0);
+    auto* onFirst = new CView(CRect(10, 10, 30, 30));
+    onFirst->setBackground(red);
+    auto* onSecond = new CView(CRect(10, 10, 30, 30));
+    onSecond->setBackground(green);
+    red->forget();
+    green->forget();
+    first->addView(onFirst);
+    second->addView(onSecond);
+    iControlWrapper firstWrapper(first), secondWrapper(second);
+
+    f.drawAll();
+    EXPECT_EQ(f.pixel(20, 20), 0xC80000u);
+
+    struct Step
+    {
+        float value;
+        uint32_t shown;
+    };
+    for (const Step& s : {Step{1.0f, 0x00C800u}, Step{2.0f, 0x000032u}, Step{0.0f, 0xC80000u},
+                          Step{0.5f, 0x000032u}})
+    {
+        // The editor sends the value to every control of the tag.
+        firstWrapper.setValue(s.value);
+        secondWrapper.setValue(s.value);
+        f.frame->idle();
+        EXPECT_EQ(f.pixel(20, 20), s.shown) << s.value;
+    }
+}

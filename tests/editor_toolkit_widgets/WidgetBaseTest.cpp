@@ -128,11 +128,12 @@ TEST(CHighlightControl, SecondHighlightDrawsOverTheFirstWithAnInnerOutline)
     }
 }
 
+// The cursor is the window layer's, shared by the whole program: each test
+// sets the position it starts from and compares display counts with its own
+// starting count.
 class CursorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { w32::resetWindowing(); }
-    void TearDown() override { w32::resetWindowing(); }
     static POINT cursor()
     {
         POINT p = {0, 0};

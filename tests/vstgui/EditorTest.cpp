@@ -136,6 +136,33 @@ TEST_F(GuiEditor, DrivesItsFrame) {
   // The editor stays with the effect, which deletes it.
 }
 
+TEST_F(GuiEditor, TypingIntoATextFieldThroughWindowMessages) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "Host";
+  RegisterClassExA(&wc);
+  HWND host = CreateWindowExA(0, "Host", "", WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
+                              nullptr, nullptr);
+  Listener listener;
+  auto* frame = new CFrame(CRect(0, 0, 200, 200), host, nullptr);
+  auto* edit = new CTextEdit(CRect(10, 10, 60, 25), &listener, 1, "440");
+  frame->addView(edit);
+  SetFocus(static_cast<HWND>(frame->getSystemWindow()));
+  w32::injectMouse(WM_LBUTTONDOWN, POINT{20, 15});
+  w32::injectMouse(WM_LBUTTONUP, POINT{20, 15});
+  ASSERT_TRUE(edit->isFieldOpen());
+  for (int i = 0; i < 3; ++i) {
+    w32::injectKey(VK_BACK, true);
+    w32::injectKey(VK_BACK, false);
+  }
+  w32::injectText("700\r");
+  EXPECT_FALSE(edit->isFieldOpen());
+  EXPECT_STREQ(edit->getText(), "700");
+  EXPECT_EQ(listener.changes.size(), 1u);
+  frame->forget();
+}
+
 // A thread mouse hook handing the wheel straight to the frame window's
 // procedure, with the screen point, as an editor's window layer may do.
 HWND frameWindow = nullptr;

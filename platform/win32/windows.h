@@ -1,8 +1,9 @@
 // Stand-in for the Windows API calls this system makes: base types, the
 // registry below HKEY_CURRENT_USER, timers without a window and the tick
-// count, the text clipboard with global memory blocks, and module resources.
-// Leaves out wide-character calls, security, window messages and everything
-// else the system does not call. The host and tests drive the clock, the
+// count, the text clipboard with global memory blocks, and module resources;
+// the window layer (windows, messages, hooks, cursor, DIB sections) is in
+// winuser_layer.h, included at the end. Leaves out wide-character calls,
+// security and everything else the system does not call. The host and tests drive the clock, the
 // timers and the registry store through "winhost.h".
 #pragma once
 

@@ -1,0 +1,227 @@
+// The pitch-shift engine's block process and settings. The per-sample core
+// (shiftSample and the readers) is in PitchShiftCore.cpp.
+
+#include "dsp/Shifter.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Clamp of a control signal. Equal to std::clamp for every number; a NaN
+// gives the lower bound, so no index or count is ever derived from a NaN.
+inline double clampSignal(double x, double lo, double hi) {
+    return x > lo ? (x < hi ? x : hi) : lo;
+}
+
+// Last input and result of a costly control mapping, so that a signal that
+// holds its value costs one comparison per sample. The result is the same
+// value the mapping would give.
+template <typename Map>
+struct CachedMap {
+    explicit CachedMap(Map m) : map(m) {}
+    double operator()(double x) {
+        if (!(x == input)) {
+            input = x;
+            output = map(x);
+        }
+        return output;
+    }
+    Map map;
+    double input = std::nan("");
+    double output = 0.0;
+};
+
+}  // namespace
+
+Shifter::Shifter()
+    : aliasing(0.0),
+      distortion(0.0),
+      modeOld(0),
+      modeReverse(0),
+      modeSync(0),
+      modeGeo(0),
+      modeSemi(0),
+      extraRange(0),
+      delayMode(3),
+      filterInLoop(1),
+      filterAfterDelay(1),
+      fxMixFromFilter(0),
+      gainPoint(4) {
+    buildSincTable();
+    reset(44100);
+}
+
+void Shifter::reset(int32_t sampleRate) {
+    for (DelayLine& line : delayLines) line.resize(sampleRate);
+    for (EQ& filter : filters) {
+        filter.setSampleRate(static_cast<float>(sampleRate));
+        filter.resetState();
+    }
+    std::memset(dryRing, 0, sizeof dryRing);
+    dryIndex = 0;
+    resetCore();
+}
+
+void Shifter::setCharacter(double aliasingAmount, double distortionAmount, double smoothingRatio) {
+    aliasing = aliasingAmount;
+    distortion = distortionAmount;
+    const double smoothingCoefficient = 1.0 - std::exp(-smoothingRatio);
+    for (DelayLine& line : delayLines) line.smoothing = smoothingCoefficient;
+}
+
+void Shifter::setFilter(int32_t eqType, int32_t order) {
+    for (EQ& filter : filters) {
+        filter.setType(eqType);
+        filter.setOrder(order);
+        filter.setBypass(0);
+    }
+}
+
+void Shifter::setModeFlags(uint8_t oldSearch, uint8_t reverse, uint8_t sync, uint8_t geo,
+                           uint8_t semi) {
+    modeOld = oldSearch;
+    modeReverse = reverse;
+    modeSync = sync;
+    modeGeo = geo;
+    modeSemi = semi;
+}
+
+void Shifter::setDelayMode(int32_t mode) { delayMode = mode; }
+
+void Shifter::setExtraRange(uint8_t flag) { extraRange = flag; }
+
+void Shifter::setTopology(int32_t topology, int32_t fxMixPoint, int32_t gainPointIndex) {
+    switch (topology) {
+        case 0: filterInLoop = 0; filterAfterDelay = 1; break;  // "Delay (FB), Filter"
+        case 1: filterInLoop = 1; filterAfterDelay = 1; break;  // "Delay, Filter (FB)"
+        case 2: filterInLoop = 1; filterAfterDelay = 0; break;  // "Filter, Delay (FB)"
+        case 3: filterInLoop = 0; filterAfterDelay = 0; break;  // "Delay (FB) | Filter"
+        default: break;
+    }
+    fxMixFromFilter = fxMixPoint != 0 ? 1 : 0;
+    gainPoint = gainPointIndex;
+}
+
+void Shifter::process(double* const* channels, int32_t frames, const double* pitch,
+                      const double* wetDry, const double* delay, const double* feedback,
+                      const double* frequency, const double* q, const double* gain,
+                      const double* smoothing, const double* outputMix) {
+    updateGeometry();
+    if (channels == nullptr || channels[0] == nullptr || frames <= 0) return;
+    double* const left = channels[0];
+    double* const right = channels[1];
+
+    CachedMap ratioOf([](double p) { return std::exp2(clampSignal(2.0 * p, -2.0, 2.0)); });
+    CachedMap cutoffOf([](double f) { return 20.0 * std::pow(1100.0, clampSignal(f, 0.0, 1.0)); });
+    CachedMap qualityOf([](double x) { return 0.1 * std::pow(100.0, clampSignal(x, 0.0, 1.0)); });
+
+    for (int32_t i = 0; i < frames; ++i) {
+        // 1. Control values.
+        const double r = ratioOf(pitch[i]);
+        const double delaySamples = clampSignal(44100.0 * delay[i], 1.0, 44100.0);
+        for (DelayLine& line : delayLines) line.setDelay(delaySamples);
+        const double wet = clampSignal(wetDry[i], 0.0, 1.0);
+        const double fb = 2.0 * clampSignal(feedback[i], 0.0, 1.0) - 1.0;
+        const double g = clampSignal(2.0 * gain[i], 0.0, 2.0);
+        const float cutoffHz = static_cast<float>(cutoffOf(frequency[i]));
+        const float quality = static_cast<float>(qualityOf(q[i]));
+        const double mix = clampSignal(outputMix[i], 0.0, 1.0);
+        const double smooth = clampSignal(smoothing[i], 0.0, 1.0);
+        int32_t n;
+        if (modeSync) {
+            n = static_cast<int32_t>(std::floor(200.0 * smooth));
+        } else {
+            n = static_cast<int32_t>(std::floor(8820.0 * smooth));
+            if (n < 32) n = 32;
+        }
+        // n = 0 is an instant crossfade: a step of 1 takes the weight to its end.
+        const double increment = n > 0 ? 1.0 / n : 1.0;
+
+        // 2. Filter controls; a redesign is considered every 128 samples.
+        const bool redesign = (writeCounter & 127) == 0;
+        for (EQ& filter : filters) {
+            filter.setQ(quality);
+            filter.setFrequency(cutoffHz);
+            filter.update(redesign);
+        }
+
+        // 3. Inputs.
+        const double in0 = left[i];
+        const double in1 = right != nullptr ? right[i] : 0.0;
+        double x[2] = {in0, in1};
+        if (gainPoint == 0) { x[0] *= g; x[1] *= g; }
+
+        // 4. Delay outputs.
+        double d[2] = {0.0, 0.0};
+        for (int32_t c = 0; c < 2; ++c) {
+            switch (delayMode) {
+                case 0: d[c] = delayLines[c].readAllpass(); break;
+                case 1: d[c] = delayLines[c].readLinear(true, delaySamples); break;
+                case 2: d[c] = delayLines[c].readLagrange(7, true, delaySamples); break;
+                default: break;
+            }
+        }
+        if (gainPoint == 2) { d[0] *= g; d[1] *= g; }
+
+        // 5. Filter inside the loop after the delay (topology 1).
+        const bool filterInFeedback = filterInLoop && filterAfterDelay;
+        double z[2] = {0.0, 0.0};
+        const double* source = d;
+        if (filterInFeedback) {
+            z[0] = d[0];
+            z[1] = d[1];
+            filters[0].processSample(z[0]);
+            filters[1].processSample(z[1]);
+            if (gainPoint == 3) { z[0] *= g; z[1] *= g; }
+            source = z;
+        }
+
+        // 6. Feedback with soft saturation.
+        for (int32_t c = 0; c < 2; ++c)
+            x[c] += fb * source[c] / (1.0 + distortion * std::fabs(source[c]));
+
+        // 7. Pitch shift.
+        shiftSample(x, n, increment, r);
+        double y[2] = {x[0], x[1]};
+        if (gainPoint == 1) { y[0] *= g; y[1] *= g; }
+
+        // 8. Delay write; 9. the filter outside the loop.
+        if (filterInLoop && !filterAfterDelay) {  // topology 2
+            z[0] = y[0];
+            z[1] = y[1];
+            filters[0].processSample(z[0]);
+            filters[1].processSample(z[1]);
+            delayLines[0].write(z[0]);
+            delayLines[1].write(z[1]);
+        } else {
+            delayLines[0].write(y[0]);
+            delayLines[1].write(y[1]);
+            if (!filterInLoop) {  // topology 0 filters the delay, 3 the shifter
+                const double* filterInput = filterAfterDelay ? d : y;
+                z[0] = filterInput[0];
+                z[1] = filterInput[1];
+                filters[0].processSample(z[0]);
+                filters[1].processSample(z[1]);
+            }
+        }
+        if (gainPoint == 3 && !filterInFeedback) { z[0] *= g; z[1] *= g; }
+
+        // 10. Effects mix.
+        const double* mixSource = fxMixFromFilter ? z : d;
+        double o[2];
+        for (int32_t c = 0; c < 2; ++c) o[c] = y[c] + mix * (mixSource[c] - y[c]);
+        if (gainPoint == 4) { o[0] *= g; o[1] *= g; }
+
+        // 11. Dry path, 288 samples late; 12. wet/dry.
+        const int32_t dryRead = (dryIndex - kDryDelay) & ringMask;
+        const double dry0 = dryRing[0][dryRead];
+        const double dry1 = dryRing[1][dryRead];
+        dryRing[0][dryIndex] = in0;
+        dryRing[1][dryIndex] = in1;
+        dryIndex = (dryIndex + 1) & ringMask;
+
+        left[i] = dry0 + wet * (o[0] - dry0);
+        if (right != nullptr) right[i] = dry1 + wet * (o[1] - dry1);
+    }
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/DelayLine.h"
+#include "dsp/EQ.h"
+
+/// One complete sound engine: a two-read-pointer pitch shifter followed by an
+/// interpolating delay with feedback and a resonant filter, a gain stage that
+/// can sit at five points of the chain, an effects mix, a soft saturation of the
+/// fed-back signal and a dry path delayed by 288 samples (the effect's latency).
+///
+/// The engine processes one or two channels in place, a block per call, and
+/// takes nine per-sample control signals besides its settings. It knows nothing
+/// of parameters, hosts or editors.
+///
+/// Calling context: `reset` and `process` run on the audio thread (never at
+/// the same time); the setters run on whichever thread applies the effect's
+/// parameters, without locking, and take effect at the next sample that reads
+/// them. Nothing here allocates after construction except `reset`, which
+/// resizes the two delay rings to the new sample rate.
+///
+/// The object holds about 2.3 MB of fixed arrays: create it on the heap.
+/// The per-sample core (shiftSample, the three reader variants, the period
+/// search and the sinc table) lives in PitchShiftCore.cpp.
+class Shifter final {
+public:
+    /// Ring and table sizes.
+    static constexpr int32_t kShiftRingFrames = 65536;
+    static constexpr int32_t kDryRingFrames = 65536;
+    static constexpr int32_t kMonoHistorySize = 2048;
+    static constexpr int32_t kSumCount = 512;
+    static constexpr int32_t kSincTableSize = 16384;
+    static constexpr int32_t kOutputHistoryFrames = 64;
+    static constexpr int32_t kInterpolationTaps = 64;
+    /// Latency of the dry path, in samples.
+    static constexpr int32_t kDryDelay = 288;
+
+    Shifter();
+    ~Shifter() = default;
+    Shifter(const Shifter&) = delete;
+    Shifter& operator=(const Shifter&) = delete;
+
+    /// Audio thread, outside a block. Resizes and clears both delay rings to
+    /// sampleRate + 1024 samples, gives the filters the rate and clears them,
+    /// and zeroes every ring, sum, history and reader value. Settings stay.
+    virtual void reset(int32_t sampleRate);
+
+    /// Audio thread. Processes `frames` samples of channels[0] (and channels[1]
+    /// unless it is null) in place. Each signal points to one value per frame:
+    /// pitch (1.0 = two octaves up), wet share 0..1, delay in seconds, feedback,
+    /// filter frequency, filter Q, gain, crossfade smoothing and effects mix as
+    /// normalised positions 0..1. Allocates nothing.
+    virtual void process(double* const* channels, int32_t frames, const double* pitch,
+                         const double* wetDry, const double* delay, const double* feedback,
+                         const double* frequency, const double* q, const double* gain,
+                         const double* smoothing, const double* outputMix);
+
+    /// Aliasing amount 0..1, feedback distortion 0..1 and the delay smoothing
+    /// ratio c (frequency / sample rate); the delay lines smooth with 1 - e^-c.
+    virtual void setCharacter(double aliasingAmount, double distortionAmount, double smoothingRatio);
+    /// Filter band type (`EQType` number) and order for both channel filters;
+    /// clears their bypass. The design follows at the next 128-sample boundary.
+    virtual void setFilter(int32_t eqType, int32_t order);
+    /// The five mode flags in the order old, reverse, sync, geo, semi.
+    virtual void setModeFlags(uint8_t oldSearch, uint8_t reverse, uint8_t sync, uint8_t geo,
+                              uint8_t semi);
+    /// 0 all-pass ("Bit"), 1 crossfading linear ("Crunchy"), 2 crossfading
+    /// Lagrange ("Modern"); any other value gives silent delay outputs.
+    virtual void setDelayMode(int32_t mode);
+    /// The global "Sync New Extra Range" setting: the new period search looks
+    /// at lags 512..1023 instead of 256..511.
+    virtual void setExtraRange(uint8_t flag);
+    /// Topology 0..3 (others leave the routing unchanged), effects mix point
+    /// (0 delay, nonzero filter) and gain point (0 input .. 4 mix).
+    virtual void setTopology(int32_t topology, int32_t fxMixPoint, int32_t gainPointIndex);
+
+    // ---- Pitch-shift core (PitchShiftCore.cpp) ----
+
+    /// Shifts one frame in place: writes it into the ring, advances the
+    /// readers at ratio r with crossfades of n read steps (increment = 1/n,
+    /// or 1 for an instant crossfade) and interpolates the reader output.
+    void shiftSample(double* frame, int32_t n, double increment, double r);
+    /// Forward reader: advances both readers for one input sample, appends the
+    /// whole read steps to `outputHistory`, returns the fraction 0 <= v < 1.
+    double stepReaders(int32_t n, double increment, double r);
+    /// Forward reader whose grains restart J frames behind the write position,
+    /// with cosine crossfade weights.
+    double stepReadersGeo(int32_t n, double increment, double r);
+    /// Reader playing each grain backwards from where it was placed.
+    double stepReadersReverse(int32_t n, double increment, double r);
+    /// Lag in samples of the best period candidate over the current window.
+    int32_t findPeriod() const;
+
+    // ---- State. Public so that tests and benchmarks can look inside; the
+    // effect drives the engine through the operations above only. ----
+
+    alignas(64) double shiftRing[kShiftRingFrames][2];
+    alignas(64) double dryRing[2][kDryRingFrames];
+    alignas(64) double monoHistory[kMonoHistorySize];
+    alignas(64) double correlationSums[kSumCount];
+    alignas(64) double crossSums[kSumCount];
+    double fadeWeight;
+    double fadeVelocity;
+    int32_t readerA;
+    int32_t readerB;
+    int32_t distanceA;
+    int32_t distanceB;
+    int32_t outputIndex;
+    int32_t dryIndex;
+    int32_t writeCounter;
+    int32_t farLimit;
+    int32_t ringSize;
+    int32_t ringMask;
+    int32_t window;
+    int32_t windowMask;
+    int32_t halfWindow;
+    int32_t quarterWindow;
+    int32_t startA;
+    int32_t startB;
+    alignas(64) double sincTable[kSincTableSize];
+    alignas(64) double outputHistory[kOutputHistoryFrames][2];
+    EQ filters[2];
+    double readPhase;
+    double aliasing;
+    double distortion;
+    uint8_t modeOld;
+    uint8_t modeReverse;
+    uint8_t modeSync;
+    uint8_t modeGeo;
+    uint8_t modeSemi;
+    uint8_t extraRange;
+    int32_t delayMode;
+    DelayLine delayLines[2];
+    uint8_t filterInLoop;
+    uint8_t filterAfterDelay;
+    uint8_t fxMixFromFilter;
+    int32_t gainPoint;
+
+    // ---- Derived copies that let the heavy loops read contiguous memory.
+    // They always hold the same values as the arrays above, laid out so that
+    // a run of older entries is one ascending run of addresses. ----
+
+    /// Per channel, `outputHistory` in reverse order twice over: the frame
+    /// t read steps before `outputIndex` is historyTaps[ch][tapBase + t].
+    alignas(64) double historyTaps[2][2 * kOutputHistoryFrames];
+    /// `monoHistory` for the current window in reverse order twice over: the
+    /// entry m samples before writeCounter is searchHistory[searchBase + m].
+    alignas(64) double searchHistory[2 * kMonoHistorySize];
+    /// The even and the odd entries of `monoHistory`, each in reverse order
+    /// twice over, for the stride-2 reads of the new period search.
+    alignas(64) double searchHistoryHalf[2][kMonoHistorySize];
+    /// Window mask the search copies are laid out for (0: not yet built).
+    int32_t searchLayoutMask;
+
+    /// Recomputes the ring and window geometry from the mode flags; `process`
+    /// calls it at the start of every block.
+    void updateGeometry();
+
+private:
+    /// Lays the search copies out afresh from `monoHistory` for windowMask.
+    void rebuildSearchCopies();
+    /// Stores s as the `monoHistory` entry of sample c, and in the copies.
+    void storeSearchSample(int32_t c, double s);
+    /// Updates the period-search sums for the sample s at counter c.
+    void updatePeriodSums(int32_t c, double s);
+    /// Appends one frame to `outputHistory` (and its tap copy).
+    void pushHistoryFrame(double ch0, double ch1);
+    /// Builds the windowed-sinc table.
+    void buildSincTable();
+    /// Zeroes the core state.
+    void resetCore();
+};

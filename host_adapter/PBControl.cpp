@@ -1,0 +1,105 @@
+#include "host_adapter/PBControl.h"
+
+#include "framework/PlugBase.h"
+#include "host_adapter/HostValues.h"
+
+#include <cstring>
+
+int32_t effectToHostValue(PlugBase* effect, int32_t i, float v)
+{
+    if (effect->getParameterSteps(i) == kScaledStepCount)
+        v = v * kFiveStepToHost;
+    return normalizedToHost(v, 0.0f, 1.0f);
+}
+
+float hostToEffectValue(PlugBase* effect, int32_t i, int32_t h)
+{
+    float v = hostToNormalized(h, 0.0f, 1.0f);
+    if (effect->getParameterSteps(i) == kScaledStepCount)
+        v = v * kFiveStepFromHost;
+    return v;
+}
+
+namespace {
+
+// The effect's value text for the host value, cut to length characters. The
+// effect writes into a buffer of its own: the caller's holds length + 1 bytes.
+void writeValueString(PlugBase* effect, int32_t i, int32_t value, char* text, int32_t length)
+{
+    if (!text || length < 0)
+        return;
+    char full[256] = {};
+    effect->displayValue(i, hostToEffectValue(effect, i, value), full, false);
+    full[sizeof(full) - 1] = 0;
+    size_t n = std::strlen(full);
+    if (n > static_cast<size_t>(length))
+        n = static_cast<size_t>(length);
+    std::memcpy(text, full, n);
+    text[n] = 0;
+}
+
+// Initial host values: the default from the table, the current value from the
+// effect's live parameter (it may already hold a loaded bank).
+void initialiseValues(CPluginControl& control, PlugBase* effect, int32_t i)
+{
+    control.SetDefaultValue(effectToHostValue(effect, i, effect->getParameterDefault(i)));
+    control.SetValue(effectToHostValue(effect, i, effect->getParameter(i)));
+}
+
+} // namespace
+
+CPBControl::CPBControl(int32_t index, PlugBase* owner, const char* name)
+    : CPluginControl_Continuous(kPBControlIDBase + index, name, 0.0, 1.0, 0.0, true),
+      effect(owner), parameterIndex(index)
+{
+    const double high = effect->toPlain(parameterIndex, 1.0f);
+    const double low = effect->toPlain(parameterIndex, 0.0f);
+    SetDisplayRange(low, high);
+    initialiseValues(*this, effect, parameterIndex);
+}
+
+int32_t CPBControl::GetNumberOfSteps() const
+{
+    return 1000;
+}
+
+void CPBControl::GetValueString(char* text, int32_t length, int32_t value) const
+{
+    writeValueString(effect, parameterIndex, value, text, length);
+}
+
+int32_t CPBControl::ConvertDisplayToControl(double display) const
+{
+    return normalizedToHost(effect->toNormalized(parameterIndex, static_cast<float>(display)), 0.0f, 1.0f);
+}
+
+double CPBControl::ConvertControlToDisplay(int32_t value) const
+{
+    return effect->toPlain(parameterIndex, hostToNormalized(value, 0.0f, 1.0f));
+}
+
+namespace {
+int32_t plainLimit(PlugBase* effect, int32_t i, float end)
+{
+    return static_cast<int32_t>(effect->toPlain(i, end)); // truncated toward zero
+}
+} // namespace
+
+CPBControlDiscrete::CPBControlDiscrete(int32_t index, PlugBase* owner, const char* name)
+    : CPluginControl_Discrete(kPBControlDiscreteIDBase + index, name,
+                              plainLimit(owner, index, 0.0f), plainLimit(owner, index, 1.0f), 0, true),
+      effect(owner), parameterIndex(index)
+{
+    initialiseValues(*this, effect, parameterIndex);
+}
+
+int32_t CPBControlDiscrete::GetNumberOfSteps() const
+{
+    const int32_t steps = effect->getParameterSteps(parameterIndex);
+    return steps == 1 ? 2 : steps;
+}
+
+void CPBControlDiscrete::GetValueString(char* text, int32_t length, int32_t value) const
+{
+    writeValueString(effect, parameterIndex, value, text, length);
+}

@@ -16,6 +16,13 @@
 
 #include "dsp/Shifter.h"
 
+// Sanitizer builds instrument every memory access, which keeps clang from
+// vectorising the '#pragma omp simd' loops below; it then reports each one.
+// The loops stay correct scalar loops there, so the report is only noise.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpass-failed"
+#endif
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -79,10 +86,12 @@ void Shifter::resetCore() {
     outputIndex = 0;
     writeCounter = 0;
     searchLayoutMask = 0;
+    searchPending = 0;
     updateGeometry();
 }
 
 void Shifter::updateGeometry() {
+    flushPeriodSums();
     ringSize = (modeSync && !modeSemi) ? 2048 : 65536;
     ringMask = ringSize - 1;
     farLimit = 3 * ringSize / 4;
@@ -149,7 +158,76 @@ void Shifter::updatePeriodSums(int32_t c, double s) {
     }
 }
 
-int32_t Shifter::findPeriod() const {
+// Two samples' updates in one pass over the sums, in the same order as two
+// single updates (so the sums are the same), with each sum loaded and stored
+// once. The history reads of the earlier sample reach at most window - 2
+// entries back, so storing the later sample first overwrites nothing they use.
+void Shifter::updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2) {
+    const int32_t q = quarterWindow;
+    const int32_t k1 = c1 & windowMask;
+    const int32_t k2 = c2 & windowMask;
+    const double* g1 = searchHistory + (windowMask - k1);
+    const double* g2 = searchHistory + (windowMask - k2);
+    const double* lagged1 = g1 + q;
+    const double* lagged2 = g2 + q;
+    double* corr = correlationSums;
+    if (modeOld) {
+        const double* leaving1 = g1 + 2 * q;
+        const double* leaving2 = g2 + 2 * q;
+        const double hq1 = g1[q];
+        const double hq2 = g2[q];
+#pragma omp simd
+        for (int32_t j = 0; j < q; ++j) {
+            double sum = corr[j];
+            sum += s1 * lagged1[j] - leaving1[j] * hq1;
+            sum += s2 * lagged2[j] - leaving2[j] * hq2;
+            corr[j] = sum;
+        }
+        return;
+    }
+    const int32_t half = (windowMask + 1) / 2;
+    const double* far1 = searchHistoryHalf[k1 & 1] + ((half - 1) - (k1 >> 1)) + q;
+    const double* far2 = searchHistoryHalf[k2 & 1] + ((half - 1) - (k2 >> 1)) + q;
+    double* cross = crossSums;
+    const double ss1 = s1 * s1;
+    const double ss2 = s2 * s2;
+#pragma omp simd
+    for (int32_t j = 0; j < q; ++j) {
+        const double b1 = far1[j];
+        const double b2 = far2[j];
+        double energy = corr[j];
+        energy += ss1 - b1 * b1;
+        energy += ss2 - b2 * b2;
+        corr[j] = energy;
+        double product = cross[j];
+        product += lagged1[j] * (s1 - b1);
+        product += lagged2[j] * (s2 - b2);
+        cross[j] = product;
+    }
+}
+
+void Shifter::addPeriodSample(int32_t c, double s) {
+    if (searchPending) {
+        updatePeriodSumsPair(pendingCounter, pendingSample, c, s);
+        searchPending = 0;
+    } else {
+        pendingCounter = c;
+        pendingSample = s;
+        searchPending = 1;
+    }
+    storeSearchSample(c, s);
+}
+
+void Shifter::flushPeriodSums() {
+    if (!searchPending) return;
+    searchPending = 0;
+    updatePeriodSums(pendingCounter, pendingSample);
+}
+
+int32_t Shifter::jumpLength(int32_t n) { return modeSync ? findPeriod() : 2 * n; }
+
+int32_t Shifter::findPeriod() {
+    flushPeriodSums();
     const int32_t q = quarterWindow;
     int32_t best = 0;
     double bestValue = -1.0;
@@ -190,13 +268,14 @@ void Shifter::pushHistoryFrame(double ch0, double ch1) {
 namespace {
 
 // Whole read steps for one input sample and the new fraction. readPhase stays
-// in [0, 1), so floor(readPhase) is 0 and the step count is floor(readPhase + r).
+// in [0, 1), so floor(readPhase) is 0 and the step count is floor(readPhase + r)
+// (truncation is floor here: the phase is positive).
 inline int32_t advancePhase(double& readPhase, double r, double& fraction) {
     const double phase = readPhase + r;
-    const double whole = std::floor(phase);
-    fraction = phase - whole;
+    const int32_t whole = static_cast<int32_t>(phase);
+    fraction = phase - static_cast<double>(whole);
     readPhase = fraction;
-    return static_cast<int32_t>(whole);
+    return whole;
 }
 
 }  // namespace
@@ -207,25 +286,25 @@ double Shifter::stepReaders(int32_t n, double increment, double r) {
     distanceB += 1;
     // Re-placements, each tested when the previous one has run.
     if (distanceA >= farLimit && fadeWeight == 0.0) {
-        const int32_t jump = modeSync ? findPeriod() : 2 * n;
+        const int32_t jump = jumpLength(n);
         fadeVelocity = increment;
         readerB = (readerA + jump) & ringMask;
         distanceB = (c - readerB) & ringMask;
     }
     if (distanceB >= farLimit && fadeWeight == 1.0) {
-        const int32_t jump = modeSync ? findPeriod() : 2 * n;
+        const int32_t jump = jumpLength(n);
         fadeVelocity = -increment;
         readerA = (readerB + jump) & ringMask;
         distanceA = (c - readerA) & ringMask;
     }
     if (distanceA <= n && fadeWeight == 0.0) {
-        const int32_t jump = modeSync ? findPeriod() : 2 * n;
+        const int32_t jump = jumpLength(n);
         fadeVelocity = increment;
         readerB = (readerA - jump) & ringMask;
         distanceB = (c - readerB) & ringMask;
     }
     if (distanceB <= n && fadeWeight == 1.0) {
-        const int32_t jump = modeSync ? findPeriod() : 2 * n;
+        const int32_t jump = jumpLength(n);
         fadeVelocity = -increment;
         readerA = (readerB - jump) & ringMask;
         distanceA = (c - readerA) & ringMask;
@@ -302,7 +381,7 @@ struct CosineWeights {
 }  // namespace
 
 double Shifter::stepReadersGeo(int32_t n, double increment, double r) {
-    placeGrains(*this, n, increment, [&] { return modeSync ? findPeriod() : 2 * n; });
+    placeGrains(*this, n, increment, [&] { return jumpLength(n); });
 
     double v;
     const int32_t steps = advancePhase(readPhase, r, v);
@@ -322,7 +401,7 @@ double Shifter::stepReadersGeo(int32_t n, double increment, double r) {
 }
 
 double Shifter::stepReadersReverse(int32_t n, double increment, double r) {
-    placeGrains(*this, n, increment, [&] { return modeSync ? findPeriod() : 2 * n; });
+    placeGrains(*this, n, increment, [&] { return jumpLength(n); });
 
     double v;
     const int32_t steps = advancePhase(readPhase, r, v);
@@ -358,9 +437,7 @@ void Shifter::shiftSample(double* frame, int32_t n, double increment, double r) 
 
     // Period-search sums, synchronised modes only.
     if (modeSync) {
-        const double s = x0 + x1;
-        updatePeriodSums(c, s);
-        storeSearchSample(c, s);
+        addPeriodSample(c, x0 + x1);
     }
 
     shiftRing[c][0] = x0;
@@ -374,23 +451,15 @@ void Shifter::shiftSample(double* frame, int32_t n, double increment, double r) 
     // Kernel centred 32 frames back; for k < 1 it is stretched into a low-pass
     // at k times the Nyquist frequency, and k restores its unit gain.
     const double k = r <= 1.0 ? r : 1.0 / r;
-    const int32_t i0 = static_cast<int32_t>(std::floor(256.0 * (32.0 + k * (v - 32.0))));
-    const int32_t stride = static_cast<int32_t>(std::floor(256.0 * k));
-
-    alignas(64) double kernel[kInterpolationTaps];
-    const double* table = sincTable + i0;
-    for (int32_t t = 0; t < kInterpolationTaps; ++t) kernel[t] = table[t * stride];
+    // Both arguments are positive, so truncation is their floor.
+    const int32_t i0 = static_cast<int32_t>(256.0 * (32.0 + k * (v - 32.0)));
+    const int32_t stride = static_cast<int32_t>(256.0 * k);
 
     const int32_t tapBase = kHistoryMask - outputIndex;
-    const double* h0 = historyTaps[0] + tapBase;
-    const double* h1 = historyTaps[1] + tapBase;
-    double acc0 = 0.0;
-    double acc1 = 0.0;
-#pragma omp simd reduction(+ : acc0, acc1)
-    for (int32_t t = 0; t < kInterpolationTaps; ++t) {
-        acc0 += h0[t] * kernel[t];
-        acc1 += h1[t] * kernel[t];
-    }
+    double acc0;
+    double acc1;
+    sincInterpolate(sincTable + i0, stride, historyTaps[0] + tapBase, historyTaps[1] + tapBase,
+                    acc0, acc1);
 
     // Blend towards the raw frame 32 back (no interpolation) by `aliasing`.
     const double* raw = outputHistory[(outputIndex - 32) & kHistoryMask];

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int32_t kDryMask = Shifter::kDryRingFrames - 1;
+
 // Clamp of a control signal. Equal to std::clamp for every number; a NaN
 // gives the lower bound, so no index or count is ever derived from a NaN.
 inline double clampSignal(double x, double lo, double hi) {
@@ -128,11 +130,12 @@ void Shifter::process(double* const* channels, int32_t frames, const double* pit
         const float quality = static_cast<float>(qualityOf(q[i]));
         const double mix = clampSignal(outputMix[i], 0.0, 1.0);
         const double smooth = clampSignal(smoothing[i], 0.0, 1.0);
+        // Crossfade length (truncation is floor: smooth is not negative).
         int32_t n;
         if (modeSync) {
-            n = static_cast<int32_t>(std::floor(200.0 * smooth));
+            n = static_cast<int32_t>(200.0 * smooth);
         } else {
-            n = static_cast<int32_t>(std::floor(8820.0 * smooth));
+            n = static_cast<int32_t>(8820.0 * smooth);
             if (n < 32) n = 32;
         }
         // n = 0 is an instant crossfade: a step of 1 takes the weight to its end.
@@ -213,15 +216,20 @@ void Shifter::process(double* const* channels, int32_t frames, const double* pit
         for (int32_t c = 0; c < 2; ++c) o[c] = y[c] + mix * (mixSource[c] - y[c]);
         if (gainPoint == 4) { o[0] *= g; o[1] *= g; }
 
-        // 11. Dry path, 288 samples late; 12. wet/dry.
-        const int32_t dryRead = (dryIndex - kDryDelay) & ringMask;
+        // 11. Dry path, 288 samples late; 12. wet/dry. The dry ring wraps at
+        // its own size, not at the shifter ring's: a shifter ring that shrinks
+        // with a mode change would otherwise send its index back into entries
+        // written long before, and the dry signal would play stale input for
+        // 288 samples.
+        const int32_t dryRead = (dryIndex - kDryDelay) & kDryMask;
         const double dry0 = dryRing[0][dryRead];
         const double dry1 = dryRing[1][dryRead];
         dryRing[0][dryIndex] = in0;
         dryRing[1][dryIndex] = in1;
-        dryIndex = (dryIndex + 1) & ringMask;
+        dryIndex = (dryIndex + 1) & kDryMask;
 
         left[i] = dry0 + wet * (o[0] - dry0);
         if (right != nullptr) right[i] = dry1 + wet * (o[1] - dry1);
     }
+    flushPeriodSums();
 }

@@ -89,8 +89,9 @@ public:
     double stepReadersGeo(int32_t n, double increment, double r);
     /// Reader playing each grain backwards from where it was placed.
     double stepReadersReverse(int32_t n, double increment, double r);
-    /// Lag in samples of the best period candidate over the current window.
-    int32_t findPeriod() const;
+    /// Lag in samples of the best period candidate over the current window
+    /// (brings the period-search sums up to date first).
+    int32_t findPeriod();
 
     // ---- State. Public so that tests and benchmarks can look inside; the
     // effect drives the engine through the operations above only. ----
@@ -157,13 +158,33 @@ public:
     /// calls it at the start of every block.
     void updateGeometry();
 
+    /// Period-search step of shiftSample (synchronised modes) for the mono
+    /// sample s at counter c: the sums over quarterWindow lags (two
+    /// multiply-adds each) are updated, then s is stored in `monoHistory`.
+    /// Updates are applied two samples at a time, so the sums may lag one
+    /// sample behind until the next sample, `findPeriod`, `flushPeriodSums`,
+    /// the end of `process` or a geometry change; the values they reach are
+    /// those of one update per sample.
+    void addPeriodSample(int32_t c, double s);
+    /// Applies a pending period-search update, if any.
+    void flushPeriodSums();
+
+    /// Period-search sample whose update waits for its pair.
+    double pendingSample;
+    int32_t pendingCounter;
+    uint8_t searchPending;
+
 private:
-    /// Lays the search copies out afresh from `monoHistory` for windowMask.
-    void rebuildSearchCopies();
+    /// Jump length J of a re-placement: the detected period in the
+    /// synchronised modes, else 2n.
+    int32_t jumpLength(int32_t n);
+    /// Updates the sums for one sample / two samples in order.
+    void updatePeriodSums(int32_t c, double s);
+    void updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2);
     /// Stores s as the `monoHistory` entry of sample c, and in the copies.
     void storeSearchSample(int32_t c, double s);
-    /// Updates the period-search sums for the sample s at counter c.
-    void updatePeriodSums(int32_t c, double s);
+    /// Lays the search copies out afresh from `monoHistory` for windowMask.
+    void rebuildSearchCopies();
     /// Appends one frame to `outputHistory` (and its tap copy).
     void pushHistoryFrame(double ch0, double ch1);
     /// Builds the windowed-sinc table.

@@ -49,8 +49,15 @@ ProgramGUIData::ProgramGUIData() {
 }
 
 AudioEffect* createEffectInstance(audioMasterCallback hostCallback) {
-    return new (std::nothrow) Plug(hostCallback);
+    // The object itself is about 4.7 MB, and its base allocates its tables.
+    try {
+        return new Plug(hostCallback);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
+
+static_assert(sizeof(Plug::defaultsPath) == kDefaultsPathSize, "the default-bank loader fills this field");
 
 // ---------------------------------------------------------------------------
 // Construction, reset, destruction
@@ -346,9 +353,14 @@ JSONItem* Plug::buildStateJSON(bool isPreset) {
 
 JSONItem* Plug::applyStateJSON(const char* text, bool isPreset) {
     JSONItem* tree = PlugBaseJSON::applyStateJSON(text, isPreset);
+    const VstInt32 appliedProgram = getProgram();
     applyingFlag = true;
     if (iPlugEditor* ed = plugEditor(); tree && ed) ed->readEditorState(tree, isPreset);
     applyingFlag = false;
+    // The editor state names the program that was current when the bank was
+    // saved; the bank applied the one current before. Apply the named one, so
+    // that the live values are that program's and later edits land in it.
+    if (tree && !isPreset && getProgram() != appliedProgram) setProgram(getProgram());
     return tree;
 }
 
@@ -360,7 +372,7 @@ void Plug::writeProgramJSON(JSONItem* object, int program) {
         jsonAddItemToObject(values, parameterNameOf(kFirstGUIValue + n), jsonCreateNumber(gui.guiValues[n]));
     jsonAddItemToObject(object, "gui_parameters", values);
     for (int k = 0; k < 3; ++k) {
-        char key[8];
+        char key[16];
         std::snprintf(key, sizeof key, "LFO%d", k);
         jsonAddItemToObject(object, key, jsonCreateString(gui.shapeTexts[k].c_str()));
     }
@@ -384,7 +396,7 @@ void Plug::readProgramJSON(JSONItem* object, int program) {
         }
     }
     for (int k = 0; k < 3; ++k) {
-        char key[8];
+        char key[16];
         std::snprintf(key, sizeof key, "LFO%d", k);
         JSONItem* member = jsonGetObjectItem(object, key);
         if (member && member->type == kJSONString && member->stringValue) gui.shapeTexts[k] = member->stringValue;

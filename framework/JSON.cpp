@@ -42,15 +42,6 @@ int32_t truncatedInt(double value) {
   return static_cast<int32_t>(value);
 }
 
-// 10 to the power `exponent`; exact for |exponent| <= 22.
-double powerOfTen(int64_t exponent) {
-  static const double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (exponent >= 0 && exponent <= 22) return exact[exponent];
-  return std::pow(10.0, static_cast<double>(exponent));
-}
-
 // --- Parsing ---------------------------------------------------------------------
 
 const char* jsonParseValue(JSONItem* item, const char* text, int depth);
@@ -154,43 +145,46 @@ const char* jsonParseString(JSONItem* item, const char* text) {
   return end;
 }
 
+// The number's syntax: an optional '-', one '0' skipped, an integer part
+// only when a digit 1..9 follows, a fraction only when a digit follows the
+// '.', an exponent whose digits may be missing. Its value is the decimal
+// number that text denotes, correctly rounded (strtod in the C locale), so a
+// printed value always reads back to the double it was printed from.
 const char* jsonParseNumber(JSONItem* item, const char* text) {
-  double sign = 1.0, mantissa = 0.0;
-  int64_t scale = 0, exponent = 0;
-  int exponentSign = 1;
   const char* p = text;
+  bool negative = false;
   if (*p == '-') {
-    sign = -1.0;
+    negative = true;
     ++p;
   }
+  const char* digits = p;
   if (*p == '0') ++p;
   if (*p >= '1' && *p <= '9') {
-    while (*p >= '0' && *p <= '9') mantissa = mantissa * 10.0 + (*p++ - '0');
+    while (*p >= '0' && *p <= '9') ++p;
   }
   if (*p == '.' && p[1] >= '0' && p[1] <= '9') {
     ++p;
-    while (*p >= '0' && *p <= '9') {
-      mantissa = mantissa * 10.0 + (*p++ - '0');
-      if (scale > -1000000) --scale;
-    }
+    while (*p >= '0' && *p <= '9') ++p;
   }
+  const char* mantissaEnd = p;
+  const char* exponent = nullptr;
   if (*p == 'e' || *p == 'E') {
-    ++p;
-    if (*p == '+') ++p;
-    else if (*p == '-') {
-      exponentSign = -1;
-      ++p;
-    }
-    while (*p >= '0' && *p <= '9') {
-      if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
-      ++p;
+    exponent = ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p >= '0' && *p <= '9') {
+      while (*p >= '0' && *p <= '9') ++p;
+    } else {
+      exponent = nullptr;  // no digits: the exponent counts as 0
     }
   }
-  // sign x mantissa x 10^(scale + exponent); a negative power divides, which
-  // is exact for the decimals a printed value carries.
-  const int64_t power = scale + exponentSign * exponent;
-  const double value = power >= 0 ? sign * mantissa * powerOfTen(power)
-                                   : sign * mantissa / powerOfTen(-power);
+  double value = 0.0;
+  if (mantissaEnd > digits) {
+    // Mantissa and exponent without the parts strtod would read otherwise.
+    std::string number(digits, mantissaEnd);
+    if (exponent) number.append("e").append(exponent, p);
+    value = strtod_l(number.c_str(), nullptr, cLocale());
+  }
+  if (negative) value = -value;
   if (!std::isfinite(value)) return nullptr;
   item->numberValue = value;
   item->intValue = truncatedInt(value);

@@ -112,8 +112,8 @@ bool readRegistryValue(DWORD bufferSize, const char* keyPath, const char* valueN
     buffer[0] = 0;
     return false;
   }
-  // A stored text need not carry its NUL.
-  buffer[std::min(size, bufferSize - 1)] = 0;
+  // A stored text need not carry its NUL. One byte or less reads as missing.
+  buffer[size > 1 ? std::min(size, bufferSize - 1) : 0] = 0;
   return size > 1;
 }
 

@@ -42,9 +42,10 @@ double dot64(const double* a, const double* b) {
     return (s0 + s1) + (s2 + s3);
 }
 
-/// Multiply-adds per second of the plain 64-tap dot product, measured once.
-double referenceMacsPerSecond() {
-    static const double rate = [] {
+/// Multiply-adds per second of the plain 64-tap dot product over `duration`
+/// seconds of running it.
+double measureReference(double duration) {
+    {
         std::vector<double> history(4096), kernel(64);
         for (size_t i = 0; i < history.size(); ++i) history[i] = std::sin(0.01 * static_cast<double>(i));
         for (size_t i = 0; i < kernel.size(); ++i) kernel[i] = std::cos(0.1 * static_cast<double>(i));
@@ -52,15 +53,14 @@ double referenceMacsPerSecond() {
         long long macs = 0;
         const auto start = std::chrono::steady_clock::now();
         double seconds = 0.0;
-        while (seconds < 0.3) {
+        while (seconds < duration) {
             for (int pos = 0; pos + 64 <= 4096; ++pos) sink += dot64(&history[pos], kernel.data());
             macs += 64LL * (4096 - 63);
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         benchmark::DoNotOptimize(sink);
         return static_cast<double>(macs) / seconds;
-    }();
-    return rate;
+    }
 }
 
 // --- A host that answers a playing transport -----------------------------------
@@ -155,12 +155,20 @@ struct Signal {
     }
 };
 
-void setCounters(benchmark::State& state, double macsPerFrame) {
+/// Runs `block` as the benchmark loop and reports, per 512-frame block, the
+/// multiple of real time and the ratio to the multiply-add bound.
+template <typename Block>
+void timeBlocks(benchmark::State& state, double macsPerFrame, Block&& block) {
+    // The reference runs right before, so both see the same machine load.
+    const double referenceRate = measureReference(0.05);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) block();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double perBlock = seconds / static_cast<double>(state.iterations());
     const double audioSeconds = static_cast<double>(kFrames) / kRate;
-    const double boundSeconds = macsPerFrame * kFrames / referenceMacsPerSecond();
-    state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["x_bound"] = benchmark::Counter(
-        boundSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double boundSeconds = macsPerFrame * kFrames / referenceRate;
+    state.counters["x_realtime"] = audioSeconds / perBlock;
+    state.counters["x_bound"] = perBlock / boundSeconds;
     state.counters["macs_per_frame"] = macsPerFrame;
 }
 
@@ -264,14 +272,12 @@ private:
 
 void BM_Effect(benchmark::State& state, Config c) {
     EffectRun run(c);
-    for (auto _ : state) run.block();
-    setCounters(state, run.macsPerFrame());
+    timeBlocks(state, run.macsPerFrame(), [&] { run.block(); });
 }
 
 void BM_Engines(benchmark::State& state, Config c) {
     EngineReplay replay(c);
-    for (auto _ : state) replay.block();
-    setCounters(state, replay.macsPerFrame());
+    timeBlocks(state, replay.macsPerFrame(), [&] { replay.block(); });
 }
 
 /// Time the effect adds to its engines' own, in percent: both run in turn,
@@ -314,7 +320,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("Effect/") + c.name).c_str(), BM_Effect, c);
         benchmark::RegisterBenchmark((std::string("Engines/") + c.name).c_str(), BM_Engines, c);
     }
-    std::printf("reference 64-tap dot product: %.2f G multiply-adds/s\n", referenceMacsPerSecond() * 1e-9);
+    std::printf("reference 64-tap dot product: %.2f G multiply-adds/s\n", measureReference(0.3) * 1e-9);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nwhat the matrix and the block bookkeeping add to the engines' own time\n");
     std::printf("(effect and engines alone run in turn, 1200 blocks each)\n");

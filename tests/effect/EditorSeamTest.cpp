@@ -7,6 +7,7 @@
 
 #include "Rig.h"
 #include "effect/EditorFactory.h"
+#include "framework/JSON.h"
 
 namespace {
 
@@ -22,18 +23,28 @@ EditorLog* activeLog = nullptr;
 
 class RecordingEditor : public AEffEditor, public iPlugEditor {
 public:
-    RecordingEditor(AudioEffect* effect, EditorLog* log) : AEffEditor(effect), log(log) {}
+    RecordingEditor(Plug* effect, EditorLog* log) : AEffEditor(effect), plug(effect), log(log) {}
     ~RecordingEditor() override { log->deleted = true; }
     void setParameter(VstInt32 index, float) override { log->parameters.push_back(index); }
     void programChanged(VstInt32 program) override { log->programs.push_back(program); }
-    void writeEditorState(JSONItem*, bool isPreset) override {
+    // The editor state of a bank names the current program, as the editor keeps it.
+    void writeEditorState(JSONItem* tree, bool isPreset) override {
         ++log->writes;
         log->lastWriteWasPreset = isPreset;
+        JSONItem* settings = jsonCreateObject();
+        if (!isPreset) jsonAddItemToObject(settings, "currentPreset", jsonCreateNumber(plug->getProgram()));
+        jsonAddItemToObject(tree, "settings", settings);
     }
-    void readEditorState(JSONItem*, bool) override { ++log->reads; }
+    void readEditorState(JSONItem* tree, bool isPreset) override {
+        ++log->reads;
+        const JSONItem* settings = jsonGetObjectItem(tree, "settings");
+        const JSONItem* current = settings ? jsonGetObjectItem(settings, "currentPreset") : nullptr;
+        if (!isPreset && current) plug->setCurrentProgramIndex(current->intValue);
+    }
     void applyGlobalSettings() override { ++log->settings; }
 
 private:
+    Plug* plug;
     EditorLog* log;
 };
 
@@ -88,6 +99,34 @@ TEST(EditorSeam, AnEditorFromTheFactoryReceivesTheEffectsCalls) {
         EXPECT_FALSE(log.deleted);
     }
     EXPECT_TRUE(log.deleted) << "the effect deletes its editor";
+    activeLog = nullptr;
+}
+
+TEST(EditorSeam, AReloadedBankAppliesTheProgramThatWasCurrent) {
+    EditorLog log;
+    activeLog = &log;
+    FactoryScope scope(&makeRecordingEditor);
+    std::vector<char> bank;
+    {
+        Rig rig;
+        Plug& p = rig.plug();
+        p.setProgram(5);
+        rig.setPlain(kDelay, 400.0f);
+        rig.setPlain(kWetDry, 20.0f);
+        void* data = nullptr;
+        const VstInt32 size = p.getChunk(&data, false);
+        bank.assign(static_cast<char*>(data), static_cast<char*>(data) + size);
+    }
+    Rig rig;
+    Plug& p = rig.plug();
+    p.setChunk(bank.data(), static_cast<VstInt32>(bank.size()), false);
+    EXPECT_EQ(p.getProgram(), 5);
+    EXPECT_NEAR(p.getParameterPlain(kDelay), 400.0f, 0.1f);
+    EXPECT_NEAR(p.getParameterPlain(kWetDry), 20.0f, 0.01f);
+    // A later edit lands in program 5 and leaves program 0 as it was.
+    rig.setPlain(kFeedback, 50.0f);
+    EXPECT_EQ(p.programs[5].values[kFeedback], p.getParameter(kFeedback));
+    EXPECT_EQ(p.programs[0].values[kFeedback], 0.5f);
     activeLog = nullptr;
 }
 

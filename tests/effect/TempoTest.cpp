@@ -289,6 +289,7 @@ TEST(Sequencer, StepLengthAndWhenItActs) {
         {"1 bar: boundary at 4 beats", 4, 0, 4.0 - 1e-4, valid, true},
         {"1 bar: none at 2 beats", 4, 0, 2.0 - 1e-4, valid, false},
         {"no musical position", 6, 0, 1.0 - 1e-4, valid & ~kVstPpqPosValid, false},
+        {"stopped transport standing mid-step", 6, 0, 0.5, kVstTempoValid | kVstPpqPosValid, false},
         {"no valid tempo", 6, 0, 1.0 - 1e-4, valid & ~kVstTempoValid, false},
     };
     for (const Case& c : cases) {
@@ -300,7 +301,7 @@ TEST(Sequencer, StepLengthAndWhenItActs) {
         rig.setPlain(kSequenceRate, c.rate);
         rig.setPlain(kSequenceRateDot, c.dot);
         rig.setTime(120.0, c.ppq, c.flags, 4, 4);
-        lastIndexAfter(rig, 64);  // 64 samples = 0.0029 beats
+        for (int block = 0; block < 4; ++block) lastIndexAfter(rig, 64);  // 64 samples = 0.0029 beats
         EXPECT_EQ(p.getProgram(), c.steps ? 1 : 0);
     }
 }

@@ -85,7 +85,7 @@ TEST(JSONParse, TextsAndWhatTheyRead) {
       // Numbers that are not finite are refused.
       {"1e400", "<fail>"},
       {"-1e400", "<fail>"},
-      {"0e400", "<fail>"},
+      {"0e400", "0"},                         // a zero stays zero
       {"[0, 1e999]", "<fail>"},
       {"{\"v\": 1e309}", "<fail>"},
   };
@@ -106,6 +106,7 @@ TEST(JSONParse, NumberFields) {
       {"2147483647", 2147483647.0, INT32_MAX},
       {"-2147483648", -2147483648.0, INT32_MIN},
       {"1e-400", 0.0, 0},         // underflow to zero is finite
+      {"1.7976931348623157e308", 1.7976931348623157e308, INT32_MAX},
   };
   for (const Case& c : cases) {
     Tree tree(jsonParse(c.text));
@@ -116,7 +117,7 @@ TEST(JSONParse, NumberFields) {
   }
 }
 
-TEST(JSONParse, SixDecimalsReadBackExactly) {
+TEST(JSONParse, PrintedNumbersReadBackExactly) {
   // Every value printed with six decimals reads back to the nearest double of
   // its decimal text, so a float survives a save and a load unchanged.
   for (int k = 0; k <= 1000000; k += 997) {
@@ -125,6 +126,13 @@ TEST(JSONParse, SixDecimalsReadBackExactly) {
     Tree tree(jsonParse(text));
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->numberValue, std::strtod(text, nullptr)) << text;
+  }
+  // The largest doubles print as long integers that read back to themselves.
+  for (double big : {1.7976931348623157e308, 1e300, 123456789012345678.0}) {
+    Tree item(jsonCreateNumber(big));
+    Tree back(jsonParse(compact(item.get()).c_str()));
+    ASSERT_TRUE(back) << big;
+    EXPECT_EQ(back->numberValue, big);
   }
 }
 

@@ -33,7 +33,7 @@ TEST(Harness, OutputCheckFindsEachFault)
         {"inf", [](Buffers& o, Buffers&) { o.channel(0)[0] = -INFINITY; }, true, false},
         {"subnormal ftz on", [](Buffers& o, Buffers&) { o.channel(0)[5] = FLT_MIN / 4; }, true, false},
         {"subnormal ftz off", [](Buffers& o, Buffers&) { o.channel(0)[5] = FLT_MIN / 4; }, false, true},
-        {"level", [](Buffers& o, Buffers&) { o.channel(1)[9] = 64.5f; }, true, false},
+        {"level", [](Buffers& o, Buffers&) { o.channel(1)[9] = 256.5f; }, true, false},
         {"input changed", [](Buffers&, Buffers& i) { i.channel(0)[2] += 1.0f; }, true, false},
         {"output canary", [](Buffers& o, Buffers&) { o.channel(0)[16] = 0.0f; }, true, false},
         {"input canary", [](Buffers&, Buffers& i) { i.channel(1)[-1] = 0.0f; }, true, false},

@@ -10,8 +10,11 @@
 
 namespace rel {
 
-/// Largest |sample| accepted (+36 dBFS).
-constexpr float kLevelBound = 64.0f;
+/// Largest |sample| accepted: +48 dBFS. Legitimate settings reach +36 dBFS
+/// (feedback and resonance with a large envelope scale settle near 66 on
+/// noise of 0.5), so the bound sits 12 dB above what they give; a blow-up
+/// grows past it within a block or two.
+constexpr float kLevelBound = 256.0f;
 
 /// The marker every output sample holds before the render call.
 float unwrittenMarker();

@@ -34,8 +34,9 @@ inline void applyChunk(Plug& plug, const Bytes& bytes, bool preset)
     plug.setChunk(copy.empty() ? nullptr : copy.data(), static_cast<VstInt32>(copy.size()), preset);
 }
 
-/// Whether the bytes unpack and parse as a JSON object (what a reader accepts).
-inline bool chunkParses(const Bytes& bytes, std::string* text = nullptr)
+/// Whether the bytes unpack and parse: as a JSON object (what a save must
+/// be), or with `anyRoot` as any JSON value (what a reader applies).
+inline bool chunkParses(const Bytes& bytes, std::string* text = nullptr, bool anyRoot = false)
 {
     std::vector<unsigned char> copy(bytes);
     char* data = reinterpret_cast<char*>(copy.data());
@@ -43,7 +44,7 @@ inline bool chunkParses(const Bytes& bytes, std::string* text = nullptr)
     if (copy.empty() || !unpackChunk(&data, static_cast<VstInt32>(copy.size()), &made))
         return false;
     JSONItem* tree = jsonParse(data);
-    const bool ok = tree && tree->type == kJSONObject;
+    const bool ok = tree && (anyRoot || tree->type == kJSONObject);
     if (text)
         *text = data;
     jsonDelete(tree);

@@ -60,11 +60,44 @@ struct CheckResult {
         return unwritten == 0 && nonFinite == 0 && overLevel == 0 && !inputsChanged && !canariesBroken
             && (!subnormalsGate || subnormal == 0);
     }
+    /// Everything but the level bound (see LevelWatch).
+    bool okIgnoringLevel() const
+    {
+        return unwritten == 0 && nonFinite == 0 && !inputsChanged && !canariesBroken
+            && (!subnormalsGate || subnormal == 0);
+    }
     /// Only non-finite samples are allowed (signals that carry NaN or Inf in).
     bool okExceptNonFinite() const
     {
         return unwritten == 0 && overLevel == 0 && !inputsChanged && !canariesBroken;
     }
+};
+
+/// The level gate for storms of random parameter changes, where a jump of
+/// the settings can ring far past the bound for a moment: a blow-up is a
+/// level beyond the bound for `patience` blocks in a row, or beyond 1e6.
+class LevelWatch {
+public:
+    explicit LevelWatch(int patience = 16) : patience(patience) {}
+    /// False when the run of loud blocks has become a blow-up.
+    bool observe(const CheckResult& r)
+    {
+        if (r.peak > largest)
+            largest = r.peak;
+        if (r.overLevel > 0) {
+            ++loudBlocks;
+            ++run;
+        } else {
+            run = 0;
+        }
+        return run < patience && r.peak <= 1e6f;
+    }
+    float largest = 0.0f;
+    int64_t loudBlocks = 0;
+
+private:
+    int patience;
+    int run = 0;
 };
 
 /// Checks outputs after a render call. `inputsBefore` (may be null) is a copy

@@ -108,7 +108,10 @@ TEST(Harness, ChildEndingsAreTellable)
     for (const Case& c : cases) {
         Figures f;
         const ChildResult r = runChild(c.expected == ChildResult::TimedOut ? 0.3 : 30.0, c.body, &f);
-        EXPECT_EQ(r.kind, c.expected) << c.what << ": " << r.describe();
+        // A sanitizer catches a segfault itself, reports it and exits with 1.
+        const bool caughtBySanitizer = sanitizerBuild() && c.expected == ChildResult::Crashed
+            && r.kind == ChildResult::Failed;
+        EXPECT_TRUE(r.kind == c.expected || caughtBySanitizer) << c.what << ": " << r.describe();
     }
 }
 

@@ -40,13 +40,20 @@ run_suite() {  # dir figures-file filter
   return "$rc"
 }
 
-echo "== sanitizer build: every group =="
+echo "== sanitizer build: every group (CTest slices in parallel) =="
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DVL_SANITIZE=ON -DVL_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1
-run_suite build-asan "$work/asan.fig" '*' || status=1
+mkdir -p "$work/figures"
+if ! (cd build-asan && VL_FIGURES_DIR="$work/figures" ctest -R '^reliability_' -j "$jobs" --output-on-failure \
+      >"$work/ctest-asan.log" 2>&1); then
+  status=1
+  grep -E 'Failure|FAILED|replay|group ' "$work/ctest-asan.log" | grep -v '^bar:' | head -60 | sed 's/^/  /'
+fi
+grep -E '^ *[0-9]+/[0-9]+ Test' "$work/ctest-asan.log" | sed 's/^/  /'
+grep -hE '^(F[0-9]|L[0-9]|N[0-9]|B[0-9])' "$work/ctest-asan.log" | sed 's/^/  /' 
 
 echo "== plain build: render-thread allocations =="
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite build "$work/plain.fig" 'Harness.AllocationCounter*:Faults.AutomationDuringRender:Load.Soak' || status=1
+run_suite build "$work/figures/plain.fig" 'Harness.AllocationCounter*:Faults.AutomationDuringRender:Load.Soak' || status=1
 
 echo "== fuzz targets, ${fuzz_seconds} s each =="
 fuzz_execs=0
@@ -93,12 +100,11 @@ echo "  $ips"
 
 # The four figures: the sanitizer run and the plain run added, the fuzz
 # executions added to the bad inputs.
-fig() { awk -F= -v k="$1" '$1==k{s+=$2} END{printf "%s", s+0}' "$work"/*.fig 2>/dev/null; }
-grouped() { printf "%'d" "$1" 2>/dev/null || printf "%d" "$1"; }
-export LC_NUMERIC=en_US.UTF-8 2>/dev/null
+fig() { awk -F= -v k="$1" '$1==k{s+=$2} END{printf "%s", s+0}' "$work"/figures/*.fig 2>/dev/null; }
+figmax() { awk -F= -v k="$1" '$1==k && $2>m{m=$2} END{printf "%s", m+0}' "$work"/figures/*.fig 2>/dev/null; }
 echo "== figures =="
 echo "load held: $(fig groupFailures) failures in $(fig instances) instantiations, $(fig editorCycles) editor cycles, $(awk "BEGIN{printf \"%.3f\", $(fig audioSeconds)/3600}") h audio, soak $(awk "BEGIN{printf \"%.1f\", $(fig soakSeconds)/60}") min; throughput $ips"
 echo "faults survived: $(fig cellsPassed) / $(fig cellsRun) cells"
-echo "bad inputs tried: $(( $(fig inputsTried) + fuzz_execs )) ($(fig inputsTried) fixed corpus + $fuzz_execs fuzz executions:$fuzz_report $(fig inputCrashes) crashes, $(fig stateChangesOnReject) state changes on reject, peak +$(( $(fig peakRssGrowthKb) / 1024 )) MB)"
+echo "bad inputs tried: $(( $(fig inputsTried) + fuzz_execs )) ($(fig inputsTried) fixed corpus + $fuzz_execs fuzz executions:$fuzz_report $(fig inputCrashes) crashes, $(fig stateChangesOnReject) state changes on reject, peak +$(( $(figmax peakRssGrowthKb) / 1024 )) MB)"
 echo "nothing lost: $(fig fieldsCompared) fields round-tripped, $(fig fieldDifferences) differences, $(fig bytesCompared) bytes re-saved with $(fig byteDifferences) byte differences, $(fig leakReports) leak reports"
 exit $status

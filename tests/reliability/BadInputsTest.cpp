@@ -204,6 +204,7 @@ void runCorpus(const char* group, bool withMutations, bool asPreset)
     runGroup(group, 900, [=] {
         CellTally tally(group, 20);
         Rng rng = rngFor(group);
+        FpuMode mode(true);
         EffectRig rig(48000);
         buildRandomState(rig.plug(), rng);
         const Bytes bank = chunkOf(rig.plug(), false);

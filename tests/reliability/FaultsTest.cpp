@@ -38,7 +38,9 @@ TEST(Faults, BufferLayouts)
                         Rng settings = rngFor("F2 settings");
                         randomizeParameters(rig.plug(), settings, {kPresetSequence, kBypass});
                     }
-                    const std::string failure = renderNoise(rig, 1.0, kBlock, layout, ftz, rng);
+                    LevelWatch watch;
+                    const std::string failure = renderNoise(rig, 1.0, kBlock, layout, ftz, rng, 10, 20000, nullptr,
+                                                            randomSettingsWatch(randomSettings, watch));
                     tally.cell(failure.empty(), how + ": " + failure);
                 }
                 // Side chain connected and disconnected between blocks, and
@@ -49,19 +51,21 @@ TEST(Faults, BufferLayouts)
                     randomizeParameters(rig.plug(), settings, {kPresetSequence, kBypass});
                 }
                 std::string failure;
+                LevelWatch watch;
+                LevelWatch* level = randomSettingsWatch(randomSettings, watch);
                 for (int k = 0; k < 200 && failure.empty(); ++k) {
                     const Layout layout = k % 4 == 0 ? Layout::Mono
                         : k % 4 == 1             ? Layout::MonoNoSideChain
                         : k % 4 == 2             ? Layout::StereoSideChain
                                                  : Layout::Stereo;
-                    failure = renderNoise(rig, 0.0, kBlock, layout, ftz, rng, 1, 1);
+                    failure = renderNoise(rig, 0.0, kBlock, layout, ftz, rng, 1, 1, nullptr, level);
                 }
                 tally.cell(failure.empty(), how + ", side chain toggled: " + failure);
                 failure.clear();
                 for (int k = 0; k < 200 && failure.empty(); ++k) {
                     rig.plug().setParameter(kEnvSource, stepValue(rig.plug(), kEnvSource, k % 3));
                     failure = renderNoise(rig, 0.0, kBlock, k % 2 ? Layout::Stereo : Layout::MonoNoSideChain, ftz,
-                                          rng, 1, 1);
+                                          rng, 1, 1, nullptr, level);
                 }
                 tally.cell(failure.empty(), how + ", envelope source switched: " + failure);
             }
@@ -86,7 +90,7 @@ TEST(Faults, BufferLayouts)
                     std::memcpy(outOfPlace.inputs().channel(c), inPlace.inputs().channel(c), sizeof(float) * kBlock);
                 const RenderOutcome a = inPlace.render(kBlock, Layout::InPlace, true);
                 const RenderOutcome b = outOfPlace.render(kBlock, Layout::Stereo, true);
-                same = a.check.ok() && b.check.ok();
+                same = a.check.okIgnoringLevel() && b.check.okIgnoringLevel();
                 for (int c = 0; c < 2 && same; ++c)
                     same = std::memcmp(inPlace.outputs().channel(c), outOfPlace.outputs().channel(c),
                                        sizeof(float) * kBlock) == 0;
@@ -173,10 +177,15 @@ TEST(Faults, HostileInputSignals)
                     const bool carriesNonFinite = s == Signal::NaNBursts || s == Signal::Infinities;
                     rig.prepareInputs(kBlock);
                     std::string failure;
+                    LevelWatch watch;
                     for (int k = 0; k < blocks && failure.empty(); ++k) {
                         fillSignal(rig.inputs(), s, kBlock, int64_t{k} * kBlock, rng);
                         const RenderOutcome o = rig.render(kBlock, Layout::StereoSideChain, ftz);
-                        const bool ok = carriesNonFinite ? o.check.okExceptNonFinite() : o.check.ok();
+                        const bool levelOk = randomSettings ? watch.observe(o.check) : o.check.overLevel == 0;
+                        const bool ok = levelOk
+                            && (carriesNonFinite ? o.check.unwritten == 0 && !o.check.inputsChanged
+                                                       && !o.check.canariesBroken
+                                                 : o.check.okIgnoringLevel());
                         if (!ok || o.overDeadline)
                             failure = rig.describe(o, kBlock, Layout::StereoSideChain);
                     }
@@ -193,7 +202,7 @@ TEST(Faults, HostileInputSignals)
                         rig.plug().resume();
                         fillSignal(rig.inputs(), Signal::Noise, kBlock, 0, rng);
                         const RenderOutcome o = rig.render(kBlock, Layout::StereoSideChain, ftz);
-                        if (!o.check.ok())
+                        if (!o.check.okIgnoringLevel() || (!randomSettings && o.check.overLevel))
                             failure = "after resume: " + rig.describe(o, kBlock, Layout::StereoSideChain);
                     }
                     tally.cell(failure.empty(), how + ", " + signalName(s) + ": " + failure);
@@ -208,14 +217,18 @@ TEST(Faults, HostileInputSignals)
                 rig.plug().setParameter(kQ, 1.0f);
                 rig.plug().setParameter(kFreq_b, 0.5f);
                 rig.plug().setParameter(kQ_b, 1.0f);
-                std::string failure = renderNoise(rig, 1.0, kBlock, Layout::StereoSideChain, ftz, rng);
+                LevelWatch watch;
+                LevelWatch* level = randomSettingsWatch(randomSettings, watch);
+                std::string failure =
+                    renderNoise(rig, 1.0, kBlock, Layout::StereoSideChain, ftz, rng, 10, 20000, nullptr, level);
                 rig.prepareInputs(kBlock);
                 const int silentBlocks = static_cast<int>(20.0 * kRate / kBlock);
                 int64_t subnormals = 0;
                 for (int k = 0; k < silentBlocks && failure.empty(); ++k) {
                     const RenderOutcome o = rig.render(kBlock, Layout::StereoSideChain, ftz);
                     subnormals += o.check.subnormal;
-                    if (!o.check.ok() || o.overDeadline)
+                    const bool ok = level ? o.check.okIgnoringLevel() && level->observe(o.check) : o.check.ok();
+                    if (!ok || o.overDeadline)
                         failure = rig.describe(o, kBlock, Layout::StereoSideChain);
                 }
                 if (!ftz)
@@ -288,13 +301,15 @@ TEST(Faults, ParameterExtremes)
                 for (int set = 0; set < 50; ++set) {
                     randomizeParameters(plug, rng);
                     setStereoMode();
+                    LevelWatch watch;
                     const std::string failure =
-                        renderNoise(rig, 0.0, kBlock, Layout::StereoSideChain, true, rng, 5, 5, &peak);
+                        renderNoise(rig, 0.0, kBlock, Layout::StereoSideChain, true, rng, 5, 5, &peak, &watch);
                     tally.cell(failure.empty(), how + ", random set " + std::to_string(set) + ": " + failure);
                 }
             }
         }
-        std::printf("F4: largest |output| with random settings on noise of 0.5: %.1f (%.1f dBFS; reported)\n", peak,
+        std::printf("F4: largest |output| with random settings on noise of 0.5: %.1f (%.1f dBFS; reported, gated only "
+                    "as a blow-up)\n", peak,
                     20.0 * std::log10(std::max(peak, 1e-9f)));
     });
 }

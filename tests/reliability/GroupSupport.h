@@ -55,7 +55,8 @@ inline void fillNoise(Buffers& in, int channels, int frames, Rng& rng, float amp
 /// at most `maxCalls` calls); answers the first failing outcome's text, or
 /// empty when every call passed the output check and its deadline.
 inline std::string renderNoise(EffectRig& rig, double seconds, int block, Layout layout, bool ftz, Rng& rng,
-                               int minBlocks = 10, int maxCalls = 20000, float* peak = nullptr)
+                               int minBlocks = 10, int maxCalls = 20000, float* peak = nullptr,
+                               LevelWatch* watch = nullptr)
 {
     const int frames = block > 0 ? block : 0;
     int calls = block > 0 ? static_cast<int>(std::ceil(seconds * rig.sampleRate() / block)) : 10;
@@ -69,10 +70,19 @@ inline std::string renderNoise(EffectRig& rig, double seconds, int block, Layout
         const RenderOutcome o = rig.render(block, layout, ftz);
         if (peak && o.check.peak > *peak)
             *peak = o.check.peak;
-        if (!o.check.ok() || o.overDeadline)
+        const bool ok = watch ? o.check.okIgnoringLevel() && watch->observe(o.check) : o.check.ok();
+        if (!ok || o.overDeadline)
             return rig.describe(o, block, layout) + " (call " + std::to_string(k) + ")";
     }
     return {};
+}
+
+/// The level watch for random settings: they can legitimately settle far
+/// above the bound that default and single-parameter settings keep (see
+/// LevelWatch); null for the others.
+inline LevelWatch* randomSettingsWatch(bool randomSettings, LevelWatch& watch)
+{
+    return randomSettings ? &watch : nullptr;
 }
 
 /// Sets every parameter of the effect to a random value: continuous ones

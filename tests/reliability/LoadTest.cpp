@@ -41,6 +41,7 @@ TEST(Load, InstantiateAndDestroy)
     runGroup("L1 instantiate and destroy", 600, [] {
         CellTally tally("L1 instantiate and destroy");
         Rng rng = rngFor("L1");
+        FpuMode mode(true);
         auto module = loadModule();
         const int32_t rates[] = {44100, 48000, 96000};
         Buffers in(3, 256), out(2, 256);
@@ -88,6 +89,7 @@ TEST(Load, HostCallSequences)
     runGroup("L2 host-call sequences", 600, [] {
         CellTally tally("L2 host-call sequences");
         Rng rng = rngFor("L2");
+        FpuMode mode(true);
         auto module = loadModule();
         for (OSType type : {kRTMN, kRTST}) {
             // Render right after instantiation, then after the host bypass,
@@ -116,7 +118,7 @@ TEST(Load, HostCallSequences)
             Buffers in(3, 2048), out(2, 2048);
             std::string failure;
             LevelWatch watch;
-            FpuMode mode(true);
+            FpuMode flushing(true);
             const int steps = nightlyOr(10000, 1000000) / 2;
             int renders = 0;
             for (int s = 0; s < steps && failure.empty(); ++s) {
@@ -298,6 +300,7 @@ TEST(Load, HostChunkRecordsRefused)
     runGroup("B1 host chunk records", 300, [] {
         CellTally tally("B1 host chunk records");
         Rng rng = rngFor("B1 host");
+        FpuMode mode(true);
         auto module = loadModule();
         auto instance = module->instantiate(kRTST, 44100);
         ++figures().instances;

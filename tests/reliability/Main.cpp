@@ -1,11 +1,16 @@
 // The reliability suite's entry: prints the run's seed first, runs the test
 // groups (each in its own child process) and prints the four figures.
-// VL_FIGURES_OUT=path also writes them as key=value lines.
+// VL_FIGURES_OUT=path also writes them as key=value lines; VL_FIGURES_DIR=dir
+// writes them to dir/figures-<pid>.fig (one file per process, for runs of
+// several slices at once).
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include "harness/Harness.h"
 
@@ -20,5 +25,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", line.c_str());
     if (const char* path = std::getenv("VL_FIGURES_OUT"); path && *path)
         rel::writeFigures(rel::totalFigures(), path);
+    if (const char* dir = std::getenv("VL_FIGURES_DIR"); dir && *dir)
+        rel::writeFigures(rel::totalFigures(), std::string(dir) + "/figures-" + std::to_string(getpid()) + ".fig");
     return result;
 }

@@ -38,18 +38,26 @@ inline void applyChunk(Plug& plug, const Bytes& bytes, bool preset)
 /// be), or with `anyRoot` as any JSON value (what a reader applies).
 inline bool chunkParses(const Bytes& bytes, std::string* text = nullptr, bool anyRoot = false)
 {
-    std::vector<unsigned char> copy(bytes);
-    char* data = reinterpret_cast<char*>(copy.data());
-    bool made = false;
-    if (copy.empty() || !unpackChunk(&data, static_cast<VstInt32>(copy.size()), &made))
+    if (bytes.empty())
         return false;
-    JSONItem* tree = jsonParse(data);
-    const bool ok = tree && (anyRoot || tree->type == kJSONObject);
-    if (text)
-        *text = data;
-    jsonDelete(tree);
-    if (made)
-        std::free(data);
+    // A heap copy of exactly the chunk's bytes (the reader may read no more).
+    char* copy = static_cast<char*>(std::malloc(bytes.size()));
+    if (!copy)
+        return false;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    char* data = copy;
+    bool made = false;
+    bool ok = false;
+    if (unpackChunk(&data, static_cast<VstInt32>(bytes.size()), &made)) {
+        JSONItem* tree = jsonParse(data);
+        ok = tree && (anyRoot || tree->type == kJSONObject);
+        if (text)
+            *text = data;
+        jsonDelete(tree);
+        if (made)
+            std::free(data);
+    }
+    std::free(copy);
     return ok;
 }
 

@@ -86,6 +86,20 @@ Figures& totals()
     return f;
 }
 
+std::vector<std::function<void()>>& groupEndHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+void runGroupEndHooks()
+{
+    auto hooks = std::move(groupEndHooks());
+    groupEndHooks().clear();
+    for (auto& hook : hooks)
+        hook();
+}
+
 // The figures of the running group. In a child this points into memory
 // shared with the parent.
 Figures* currentFigures = nullptr;
@@ -244,6 +258,7 @@ ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, 
         currentFigures = childFigures;
         const bool failedBefore = ::testing::Test::HasFailure();
         body();
+        runGroupEndHooks();
         currentFigures = saved;
         if (figuresOut)
             *figuresOut = *childFigures;
@@ -264,6 +279,7 @@ ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, 
             std::fprintf(stdout, "uncaught exception\n");
             code = 2;
         }
+        runGroupEndHooks();
         if (code == 0 && ::testing::Test::HasFailure())
             code = 1;
 #if VL_ASAN
@@ -324,6 +340,8 @@ void runGroup(const std::string& name, double deadlineSeconds, const std::functi
     }
     totals().add(f);
 }
+
+void atGroupEnd(std::function<void()> cleanup) { groupEndHooks().push_back(std::move(cleanup)); }
 
 std::string replayCommand()
 {

@@ -100,6 +100,10 @@ void runGroup(const std::string& name, double deadlineSeconds, const std::functi
 /// by the harness's own tests).
 ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, Figures* figuresOut);
 
+/// Runs `cleanup` when the current group's body has ended (the child leaves
+/// with _exit, so static destructors do not run there).
+void atGroupEnd(std::function<void()> cleanup);
+
 /// "VL_SEED=0x... <program> --gtest_filter=<current test>".
 std::string replayCommand();
 

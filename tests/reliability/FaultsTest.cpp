@@ -308,8 +308,7 @@ TEST(Faults, ParameterExtremes)
                 }
             }
         }
-        std::printf("F4: largest |output| with random settings on noise of 0.5: %.1f (%.1f dBFS; reported, gated only "
-                    "as a blow-up)\n", peak,
+        std::printf("F4: largest |output| with random settings on noise of 0.5: %.1f (%.1f dBFS; reported)\n", peak,
                     20.0 * std::log10(std::max(peak, 1e-9f)));
     });
 }

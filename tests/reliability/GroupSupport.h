@@ -77,9 +77,8 @@ inline std::string renderNoise(EffectRig& rig, double seconds, int block, Layout
     return {};
 }
 
-/// The level watch for random settings: they can legitimately settle far
-/// above the bound that default and single-parameter settings keep (see
-/// LevelWatch); null for the others.
+/// The level watch for random settings, whose level is reported and not
+/// gated (see LevelWatch); null for the others.
 inline LevelWatch* randomSettingsWatch(bool randomSettings, LevelWatch& watch)
 {
     return randomSettings ? &watch : nullptr;

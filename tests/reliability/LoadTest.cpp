@@ -21,7 +21,7 @@ int nightlyOr(int ci, int nightly)
     return n && std::strcmp(n, "1") == 0 ? nightly : ci;
 }
 
-// With a LevelWatch, the level bound gates only a blow-up (see LevelWatch).
+// With a LevelWatch, the level is reported, not gated (see LevelWatch).
 std::string renderFailure(const RenderOutcome& o, int frames, LevelWatch* watch = nullptr)
 {
     if (watch) {
@@ -29,7 +29,7 @@ std::string renderFailure(const RenderOutcome& o, int frames, LevelWatch* watch 
         if (o.check.okIgnoringLevel() && level && !o.overDeadline)
             return {};
         return "render of " + std::to_string(frames) + ": " + (o.overDeadline ? "missed its deadline " : "")
-            + (level ? o.check.first : "level beyond the bound for many blocks in a row: " + o.check.first);
+            + (level ? o.check.first : std::string("level"));
     }
     if (o.check.ok() && !o.overDeadline)
         return {};

@@ -21,7 +21,9 @@ int stateCount(int ci, int nightly)
 }
 
 // Adds one comparison to the figures and reports the first difference.
-void account(int64_t differences, int64_t fields, const std::string& what, const std::string& first)
+// `fields` is taken by reference: callers pass the counter that the
+// comparison in the same call fills.
+void account(int64_t differences, const int64_t& fields, const std::string& what, const std::string& first)
 {
     figures().fieldsCompared += fields;
     figures().fieldDifferences += differences;

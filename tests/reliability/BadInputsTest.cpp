@@ -1,0 +1,281 @@
+// Bad inputs: a fixed corpus of malformed chunks through setChunk as a bank
+// and as a preset. Input that is refused changes nothing; input that parses
+// leaves a state whose save parses and is a fixed point of save after load;
+// the next render passes the output check either way.
+#include "StateSupport.h"
+
+#include <zlib.h>
+
+#include <functional>
+
+namespace rel {
+namespace {
+
+struct Input {
+    std::string name;
+    Bytes bytes;
+    double deadline = 2.0;  ///< seconds (hang detection)
+};
+
+Bytes bytesOf(const std::string& text, bool terminate = true)
+{
+    Bytes b(text.begin(), text.end());
+    if (terminate)
+        b.push_back(0);
+    return b;
+}
+
+// A zlib stream of `text` behind "ZIP " (level 9, as the effect packs).
+Bytes packed(const Bytes& payload, int level = 9)
+{
+    uLongf size = compressBound(static_cast<uLong>(payload.size()));
+    Bytes out(4 + size);
+    std::memcpy(out.data(), "ZIP ", 4);
+    compress2(out.data() + 4, &size, payload.data(), static_cast<uLong>(payload.size()), level);
+    out.resize(4 + size);
+    return out;
+}
+
+// ~1 MB of zlib that inflates to `total` bytes of `fill`. Built without
+// deflating it all: one 64 KB block compressed with a full flush (which makes
+// its output independent of what came before) is repeated, then the final
+// block and the Adler-32 of the whole are appended.
+Bytes bomb(char fill, size_t total)
+{
+    const std::vector<unsigned char> block(1 << 16, static_cast<unsigned char>(fill));
+    const size_t blocks = total / block.size();
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::vector<unsigned char> buffer(1 << 17);
+    auto run = [&](const unsigned char* in, size_t n, int flush) {
+        z.next_in = const_cast<unsigned char*>(in);
+        z.avail_in = static_cast<uInt>(n);
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        deflate(&z, flush);
+        return Bytes(buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
+    };
+    const Bytes first = run(block.data(), block.size(), Z_FULL_FLUSH);  // with the zlib header
+    const Bytes unit = run(block.data(), block.size(), Z_FULL_FLUSH);
+    Bytes ending = run(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    ending.resize(ending.size() - 4);  // the check value of two blocks only
+    Bytes out = {'Z', 'I', 'P', ' '};
+    out.insert(out.end(), first.begin(), first.end());
+    for (size_t k = 1; k < blocks; ++k)
+        out.insert(out.end(), unit.begin(), unit.end());
+    out.insert(out.end(), ending.begin(), ending.end());
+    const uLong one = adler32(adler32(0, nullptr, 0), block.data(), static_cast<uInt>(block.size()));
+    uLong check = one;
+    for (size_t k = 1; k < blocks; ++k)
+        check = adler32_combine(check, one, static_cast<z_off_t>(block.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(check >> shift));
+    return out;
+}
+
+std::string repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+std::vector<Input> fixedCorpus(const Bytes& bank, const Bytes& preset, const std::string& bankText, Rng& rng)
+{
+    std::vector<Input> c;
+    auto add = [&c](std::string name, Bytes b, double deadline = 2.0) { c.push_back({std::move(name), std::move(b), deadline}); };
+    // Sizes.
+    add("empty", {});
+    add("1 byte", {'{'});
+    add("3 bytes", {'Z', 'I', 'P'});
+    add("tag alone", {'Z', 'I', 'P', ' '});
+    add("tag and a byte", {'Z', 'I', 'P', ' ', 0x78});
+    // Random bytes.
+    for (int k = 0; k < 3; ++k) {
+        Bytes b = {'Z', 'I', 'P', ' '};
+        for (int i = 0; i < (1 << 20); ++i)
+            b.push_back(static_cast<unsigned char>(rng.next()));
+        add("tag + 1 MB random " + std::to_string(k), b);
+    }
+    {
+        Bytes b;
+        for (int i = 0; i < (1 << 20); ++i)
+            b.push_back(static_cast<unsigned char>(rng.next()));
+        add("1 MB random", b);
+    }
+    // Valid zlib around text that is not the state.
+    add("zlib of PNG bytes", packed({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}));
+    add("zlib of UTF-16", packed({0xFF, 0xFE, '{', 0, '"', 0, 'p', 0, '"', 0, ':', 0, '1', 0, '}', 0, 0, 0}));
+    {
+        Bytes binary;
+        for (int i = 0; i < 4096; ++i)
+            binary.push_back(static_cast<unsigned char>(rng.next()));
+        add("zlib of binary", packed(binary));
+    }
+    {
+        Bytes b = packed(bytesOf(bankText));
+        b[5] = static_cast<unsigned char>(b[5] | 0x20);  // FDICT
+        b[5] = static_cast<unsigned char>(b[5] + (31 - ((b[4] * 256 + b[5]) % 31)) % 31);  // header check
+        add("preset-dictionary flag", b);
+        Bytes adler = packed(bytesOf(bankText));
+        adler.back() ^= 0x5A;
+        add("bad Adler-32", adler);
+        Bytes twice = packed(bytesOf(bankText));
+        const Bytes second = packed(bytesOf(bankText));
+        twice.insert(twice.end(), second.begin() + 4, second.end());
+        add("two streams", twice);
+        Bytes garbage = packed(bytesOf(bankText));
+        for (int i = 0; i < 100; ++i)
+            garbage.push_back(static_cast<unsigned char>(rng.next()));
+        add("garbage after the stream", garbage);
+    }
+    // Decompression bombs.
+    add("1 GB of spaces", bomb(' ', size_t{1} << 30), 10.0);
+    add("1 GB of [", bomb('[', size_t{1} << 30), 10.0);
+    // JSON edges, each as plain text and packed.
+    const std::string params = "\"parameters\":{\"kFreq\":";
+    const std::vector<std::pair<std::string, std::string>> json = {
+        {"root array", "[1,2,3]"},
+        {"root number", "42"},
+        {"root string", "\"presets\""},
+        {"presets not an array", "{\"presets\":{\"name\":\"x\"}}"},
+        {"1000 presets", "{\"presets\":[" + repeat("{\"name\":\"p\"},", 999) + "{\"name\":\"p\"}]}"},
+        {"nested presets", "{\"presets\":[[{\"name\":\"n\"}],{\"presets\":[]}]}"},
+        {"parameters as array", "{\"presets\":[{\"parameters\":[1,2,3]}]}"},
+        {"parameters as string", "{\"presets\":[{\"parameters\":\"kFreq\"}]}"},
+        {"parameters as number", "{\"presets\":[{\"parameters\":5}]}"},
+        {"3.4e38", "{\"presets\":[{" + params + "3.4e38}}]}"},
+        {"1e39", "{\"presets\":[{" + params + "1e39}}]}"},
+        {"1e308", "{\"presets\":[{" + params + "1e308}}]}"},
+        {"1e309", "{\"presets\":[{" + params + "1e309}}]}"},
+        {"-0", "{\"presets\":[{" + params + "-0}}]}"},
+        {"1e-320", "{\"presets\":[{" + params + "1e-320}}]}"},
+        {"0x10", "{\"presets\":[{" + params + "0x10}}]}"},
+        {"NaN", "{\"presets\":[{" + params + "NaN}}]}"},
+        {"Infinity", "{\"presets\":[{" + params + "Infinity}}]}"},
+        {"leading +", "{\"presets\":[{" + params + "+1}}]}"},
+        {"10 KB of digits", "{\"presets\":[{" + params + "0." + std::string(10240, '7') + "}}]}"},
+        {"NUL escape in a name", "{\"presets\":[{\"name\":\"a\\u0000b\"}]}"},
+        {"invalid UTF-8 name", "{\"presets\":[{\"name\":\"\xC3\x28\xFF\xFE\"}]}"},
+        {"unterminated string", "{\"presets\":[{\"name\":\"abc"},
+        {"1 MB program name", "{\"presets\":[{\"name\":\"" + std::string(1 << 20, 'x') + "\"}]}"},
+        {"duplicate keys", "{\"presets\":[{\"name\":\"first\",\"name\":\"second\"}],\"presets\":[]}"},
+        {"case-changed keys", "{\"PRESETS\":[{\"Name\":\"case\",\"PARAMETERS\":{\"KFREQ\":0.25}}],\"Ab\":[]}"},
+        {"depth 10", repeat("[", 10) + repeat("]", 10)},
+        {"depth 1000", "{\"presets\":" + repeat("[", 1000) + repeat("]", 1000) + "}"},
+        {"depth 100000", "{\"presets\":" + repeat("[", 100000) + repeat("]", 100000) + "}"},
+        {"foreign fxb", std::string("CcnK\0\0\0\x40" "FBCh\0\0\0\x01" "abcd", 20)},
+        {"foreign fxp", std::string("CcnK\0\0\0\x40" "FxCk\0\0\0\x01" "abcd", 20)},
+    };
+    for (const auto& [name, text] : json) {
+        add(name + " (plain)", bytesOf(text));
+        add(name + " (packed)", packed(bytesOf(text)));
+        add(name + " (plain, no NUL)", bytesOf(text, false));
+    }
+    // The other flag's chunk (a preset chunk given as a bank and the reverse).
+    add("preset chunk", preset);
+    add("bank chunk", bank);
+    return c;
+}
+
+// Cuts and single-byte flips of a seed chunk at sampled offsets.
+std::vector<Input> mutations(const std::string& seedName, const Bytes& seed, Rng& rng, int count, bool flips)
+{
+    std::vector<Input> c;
+    const char* n = std::getenv("VL_NIGHTLY");
+    const bool every = n && std::strcmp(n, "1") == 0;
+    const size_t offsets = every ? seed.size() : std::min(seed.size(), static_cast<size_t>(count));
+    for (size_t k = 0; k < offsets; ++k) {
+        const size_t at = every ? k : static_cast<size_t>(rng.next() % seed.size());
+        c.push_back({seedName + " cut at " + std::to_string(at), Bytes(seed.begin(), seed.begin() + at)});
+        if (flips) {
+            Bytes flipped = seed;
+            flipped[at] ^= static_cast<unsigned char>(1u << rng.range(0, 7));
+            c.push_back({seedName + " flipped at " + std::to_string(at), flipped});
+        }
+    }
+    return c;
+}
+
+void runCorpus(const char* group, bool withMutations, bool asPreset)
+{
+    runGroup(group, 900, [=] {
+        CellTally tally(group, 20);
+        Rng rng = rngFor(group);
+        FpuMode mode(true);
+        EffectRig rig(48000);
+        buildRandomState(rig.plug(), rng);
+        const Bytes bank = chunkOf(rig.plug(), false);
+        const Bytes preset = chunkOf(rig.plug(), true);
+        std::string bankText;
+        chunkParses(bank, &bankText);
+        std::vector<Input> inputs;
+        if (withMutations) {
+            for (auto& i : mutations("packed bank", bank, rng, 300, true))
+                inputs.push_back(std::move(i));
+            for (auto& i : mutations("plain bank", bytesOf(bankText), rng, 300, false))
+                inputs.push_back(std::move(i));
+            for (auto& i : mutations("packed preset", preset, rng, 300, true))
+                inputs.push_back(std::move(i));
+        } else {
+            inputs = fixedCorpus(bank, preset, bankText, rng);
+        }
+        const int64_t baselineKb = residentKb();
+        for (const Input& input : inputs) {
+            const double inputStart = nowSeconds();
+            {
+                ++figures().inputsTried;
+                const std::string what = input.name + (asPreset ? " as a preset" : " as a bank");
+                const StateSnapshot before = snapshotOf(rig.plug());
+                const bool parses = chunkParses(input.bytes, nullptr, true);
+                const double start = nowSeconds();
+                applyChunk(rig.plug(), input.bytes, asPreset);
+                const double spent = nowSeconds() - start;
+                std::string failure;
+                if (spent > std::max(input.deadline, 0.5) * (sanitizerBuild() ? 5.0 : 1.0))
+                    failure = "setChunk took " + std::to_string(spent) + " s";
+                const StateSnapshot after = snapshotOf(rig.plug());
+                if (!parses) {
+                    ++figures().rejectedInputs;
+                    int64_t fields = 0;
+                    std::string first;
+                    const CompareScope exact{0.0f, true, true, true, true};
+                    if (compareStates(before, after, exact, &fields, &first) != 0) {
+                        ++figures().stateChangesOnReject;
+                        failure = "refused input changed the state: " + first;
+                    }
+                } else {
+                    for (const std::string& name : after.names)
+                        if (name.size() > 23)
+                            failure = "a name of " + std::to_string(name.size()) + " characters";
+                    const Bytes c1 = chunkOf(rig.plug(), false);
+                    if (!chunkParses(c1))
+                        failure = "the save after it does not parse";
+                    applyChunk(rig.plug(), c1, false);
+                    if (byteDifferences(c1, chunkOf(rig.plug(), false)) != 0)
+                        failure = "the save after it is not a fixed point of save after load";
+                }
+                const std::string render = renderNoise(rig, 0.0, 512, Layout::StereoSideChain, true, rng, 1, 1);
+                if (failure.empty() && !render.empty())
+                    failure = render;
+                figures().peakRssGrowthKb = std::max(figures().peakRssGrowthKb, residentKb() - baselineKb);
+                if (!tally.cell(failure.empty(), what + ": " + failure))
+                    saveArtifact("b1-input", input.bytes.data(), input.bytes.size());
+            }
+            if (std::getenv("VL_B1_TIMES") && nowSeconds() - inputStart > 0.2)
+                std::printf("  %s: %.2f s\n", input.name.c_str(), nowSeconds() - inputStart);
+        }
+        std::printf("%s: %zu inputs, peak RSS +%lld kB\n", group, inputs.size(),
+                    static_cast<long long>(figures().peakRssGrowthKb));
+    });
+}
+
+TEST(BadInputs, FixedChunkCorpusAsBank) { runCorpus("B1 fixed corpus, bank", false, false); }
+TEST(BadInputs, FixedChunkCorpusAsPreset) { runCorpus("B1 fixed corpus, preset", false, true); }
+TEST(BadInputs, CutAndFlippedChunksAsBank) { runCorpus("B1 cut and flipped chunks, bank", true, false); }
+TEST(BadInputs, CutAndFlippedChunksAsPreset) { runCorpus("B1 cut and flipped chunks, preset", true, true); }
+
+}  // namespace
+}  // namespace rel

@@ -1,0 +1,122 @@
+// Pieces shared by the test groups: cells that count towards "faults
+// survived", signals from the run's seed, and parameter settings.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "harness/EffectRig.h"
+#include "harness/Harness.h"
+
+namespace rel {
+
+/// Counts cells of one group and reports the first failures in full (the
+/// rest only by count, so that a broken build does not flood the log).
+class CellTally {
+public:
+    explicit CellTally(std::string group, int reportLimit = 10) : name(std::move(group)), limit(reportLimit) {}
+    ~CellTally()
+    {
+        if (failures > limit)
+            ADD_FAILURE() << name << ": " << failures << " failing cells in all (first " << limit << " shown)";
+    }
+    /// One cell: passes when ok.
+    bool cell(bool ok, const std::string& what)
+    {
+        ++figures().cellsRun;
+        if (ok) {
+            ++figures().cellsPassed;
+            return true;
+        }
+        if (++failures <= limit)
+            ADD_FAILURE() << name << ": " << what << "\n  replay: " << replayCommand();
+        return false;
+    }
+    int failed() const { return failures; }
+
+private:
+    std::string name;
+    int limit;
+    int failures = 0;
+};
+
+/// Fills the first `channels` inputs with noise of `amplitude`.
+inline void fillNoise(Buffers& in, int channels, int frames, Rng& rng, float amplitude = 0.5f)
+{
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            in.channel(c)[i] = rng.noise(amplitude);
+}
+
+/// Renders `seconds` of noise in blocks of `block` (at least `minBlocks`,
+/// at most `maxCalls` calls); answers the first failing outcome's text, or
+/// empty when every call passed the output check and its deadline.
+inline std::string renderNoise(EffectRig& rig, double seconds, int block, Layout layout, bool ftz, Rng& rng,
+                               int minBlocks = 10, int maxCalls = 20000, float* peak = nullptr,
+                               LevelWatch* watch = nullptr)
+{
+    const int frames = block > 0 ? block : 0;
+    int calls = block > 0 ? static_cast<int>(std::ceil(seconds * rig.sampleRate() / block)) : 10;
+    if (calls < minBlocks)
+        calls = minBlocks;
+    if (calls > maxCalls)
+        calls = maxCalls;
+    rig.prepareInputs(frames);
+    for (int k = 0; k < calls; ++k) {
+        fillNoise(rig.inputs(), 4, frames, rng);
+        const RenderOutcome o = rig.render(block, layout, ftz);
+        if (peak && o.check.peak > *peak)
+            *peak = o.check.peak;
+        const bool ok = watch ? o.check.okIgnoringLevel() && watch->observe(o.check) : o.check.ok();
+        if (!ok || o.overDeadline)
+            return rig.describe(o, block, layout) + " (call " + std::to_string(k) + ")";
+    }
+    return {};
+}
+
+/// The level watch for random settings, whose level is reported and not
+/// gated (see LevelWatch); null for the others.
+inline LevelWatch* randomSettingsWatch(bool randomSettings, LevelWatch& watch)
+{
+    return randomSettings ? &watch : nullptr;
+}
+
+/// Sets every parameter of the effect to a random value: continuous ones
+/// uniform, stepped ones on a random step. `skip` keeps parameters as they
+/// are (for example the preset sequencer).
+inline void randomizeParameters(Plug& plug, Rng& rng, const std::vector<int>& skip = {})
+{
+    for (int i = 0; i < kNumParams; ++i) {
+        bool skipped = false;
+        for (int s : skip)
+            skipped = skipped || s == i;
+        if (skipped)
+            continue;
+        const int steps = plug.getParameterSteps(i);
+        if (steps == 0)
+            plug.setParameter(i, static_cast<float>(rng.uniform()));
+        else
+            plug.setParameter(i, stepValue(plug, i, rng.range(0, steps > 1 ? steps - 1 : 1)));
+    }
+}
+
+/// The settings of the longest delay with high feedback on both engines.
+inline void longestDelayHighFeedback(Plug& plug)
+{
+    for (int p : {kDelay, kDelay_b})
+        plug.setParameter(p, 1.0f);
+    for (int p : {kFeedback, kFeedback_b})
+        plug.setParameter(p, plug.toNormalized(p, 95.0f));
+}
+
+inline std::string rateText(double rate)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g Hz", rate);
+    return text;
+}
+
+}  // namespace rel

@@ -1,0 +1,354 @@
+// Load held: instances made and destroyed through the module's entry points,
+// fixed and random host-call sequences, and a soak; and the host's chunk
+// record (its announced size, its round trip, records it must refuse).
+#include "HostSupport.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace rel {
+namespace {
+
+double soakMinutes()
+{
+    const char* m = std::getenv("VL_SOAK_MINUTES");
+    return m && *m ? std::atof(m) : 0.5;
+}
+
+int nightlyOr(int ci, int nightly)
+{
+    const char* n = std::getenv("VL_NIGHTLY");
+    return n && std::strcmp(n, "1") == 0 ? nightly : ci;
+}
+
+// With a LevelWatch, the level is reported, not gated (see LevelWatch).
+std::string renderFailure(const RenderOutcome& o, int frames, LevelWatch* watch = nullptr)
+{
+    if (watch) {
+        const bool level = watch->observe(o.check);
+        if (o.check.okIgnoringLevel() && level && !o.overDeadline)
+            return {};
+        return "render of " + std::to_string(frames) + ": " + (o.overDeadline ? "missed its deadline " : "")
+            + (level ? o.check.first : std::string("level"));
+    }
+    if (o.check.ok() && !o.overDeadline)
+        return {};
+    return "render of " + std::to_string(frames) + ": " + (o.overDeadline ? "missed its deadline " : "") + o.check.first;
+}
+
+TEST(Load, InstantiateAndDestroy)
+{
+    runGroup("L1 instantiate and destroy", 600, [] {
+        CellTally tally("L1 instantiate and destroy");
+        Rng rng = rngFor("L1");
+        FpuMode mode(true);
+        auto module = loadModule();
+        const int32_t rates[] = {44100, 48000, 96000};
+        Buffers in(3, 256), out(2, 256);
+        int64_t firstCycleKb = 0;
+        const int cycles = nightlyOr(50, 200);
+        for (int k = 0; k < cycles; ++k) {
+            for (OSType type : {kRTMN, kRTST}) {
+                const int32_t rate = rates[k % 3];
+                auto instance = module->instantiate(type, rate);
+                ++figures().instances;
+                fillNoise(in, 3, 256, rng);
+                const RenderOutcome o = hostRender(*instance, in, out, 256, rate, true);
+                tally.cell(o.check.ok(), simhost::fourCCText(type) + " cycle " + std::to_string(k) + ": " + renderFailure(o, 256));
+            }
+            if (k == 0)
+                firstCycleKb = residentKb();
+        }
+        for (int round = 0; round < nightlyOr(5, 20); ++round) {
+            std::vector<std::unique_ptr<simhost::Instance>> alive;
+            for (int n = 0; n < 16; ++n) {
+                alive.push_back(module->instantiate(n % 2 ? kRTST : kRTMN, rates[n % 3]));
+                ++figures().instances;
+            }
+            for (auto& instance : alive) {
+                fillNoise(in, 3, 256, rng);
+                const RenderOutcome o = hostRender(*instance, in, out, 256, 48000, true);
+                tally.cell(o.check.ok(), "16 alive, round " + std::to_string(round) + ": " + renderFailure(o, 256));
+            }
+            while (!alive.empty()) {
+                const size_t victim = static_cast<size_t>(rng.range(0, static_cast<int>(alive.size()) - 1));
+                alive.erase(alive.begin() + static_cast<long>(victim));
+            }
+        }
+        std::printf("L1: resident set %+lld kB after the first cycle (reported)\n",
+                    static_cast<long long>(residentKb() - firstCycleKb));
+        EXPECT_EQ(module->close(), 0);
+    });
+}
+
+// One step of a host: what it may do to an instance between two blocks.
+enum class Step { Render, Control, Bypass, GetChunk, SetChunk, Midi, SideChain, Latency, ResetControls, View, Count };
+
+TEST(Load, HostCallSequences)
+{
+    runGroup("L2 host-call sequences", 600, [] {
+        CellTally tally("L2 host-call sequences");
+        Rng rng = rngFor("L2");
+        FpuMode mode(true);
+        auto module = loadModule();
+        for (OSType type : {kRTMN, kRTST}) {
+            // Render right after instantiation, then after the host bypass,
+            // then a render of 0 frames with null buffers.
+            {
+                auto instance = module->instantiate(type, 48000);
+                ++figures().instances;
+                Buffers in(3, 512), out(2, 512);
+                std::string failure;
+                for (int k = 0; k < 4 && failure.empty(); ++k) {
+                    instance->setBypass(k % 2 == 1);
+                    fillNoise(in, 3, 512, rng);
+                    failure = renderFailure(hostRender(*instance, in, out, 512, 48000, true), 512);
+                }
+                // A render of 0 frames with null buffers may be refused, not crash.
+                float* none[3] = {nullptr, nullptr, nullptr};
+                try {
+                    instance->render(none, none, 0);
+                } catch (const simhost::HostError&) {
+                }
+                tally.cell(failure.empty(), "fixed sequence: " + failure);
+            }
+            auto instance = module->instantiate(type, 48000);
+            ++figures().instances;
+            std::vector<unsigned char> validRecord = instance->getChunk(kPluginChunk);
+            Buffers in(3, 2048), out(2, 2048);
+            std::string failure;
+            LevelWatch watch;
+            FpuMode flushing(true);
+            const int steps = nightlyOr(10000, 1000000) / 2;
+            int renders = 0;
+            for (int s = 0; s < steps && failure.empty(); ++s) {
+                const Step step = static_cast<Step>(rng.range(0, static_cast<int>(Step::Count) - 1));
+                switch (step) {
+                case Step::Render: {
+                    const int frames = rng.chance(0.1) ? rng.range(0, 1) : rng.range(2, 2048);
+                    fillNoise(in, 3, frames, rng);
+                    failure = renderFailure(hostRender(*instance, in, out, frames, 48000, true), frames, &watch);
+                    ++renders;
+                    break;
+                }
+                case Step::Control: {
+                    const int32_t c = rng.range(1, instance->controlCount());
+                    const int32_t v = rng.chance(0.2) ? (rng.chance(0.5) ? INT_MIN : INT_MAX)
+                                                      : static_cast<int32_t>(rng.next());
+                    instance->setValue(c, v);
+                    break;
+                }
+                case Step::Bypass: instance->setBypass(rng.chance(0.3)); break;
+                case Step::GetChunk: {
+                    const auto record = instance->getChunk(kPluginChunk);
+                    if (!chunkParses(payloadOf(record)))
+                        failure = "a saved plug-in chunk does not parse";
+                    else if (rng.chance(0.5))
+                        validRecord = record;
+                    break;
+                }
+                case Step::SetChunk: instance->setChunk(kPluginChunk, validRecord); break;
+                case Step::Midi:
+                    instance->sendMIDI(static_cast<uint8_t>(0x80 | rng.range(0, 0x6F)), static_cast<uint8_t>(rng.range(0, 127)),
+                                       static_cast<uint8_t>(rng.range(0, 127)), rng.range(-10, 4096));
+                    break;
+                case Step::SideChain: instance->setSideChain(rng.chance(0.5), rng.chance(0.5) ? 1 : -41); break;
+                case Step::Latency: instance->delaySamples(); break;
+                case Step::ResetControls: instance->resetControlState(); break;
+                case Step::View: instance->idle(); break;
+                case Step::Count: break;
+                }
+            }
+            tally.cell(failure.empty(), simhost::fourCCText(type) + " random steps: " + failure);
+            std::printf("L2 %s: %d steps, %d renders, %lld blocks beyond +48 dBFS, largest |output| %.0f (reported)\n",
+                        simhost::fourCCText(type).c_str(), steps, renders, static_cast<long long>(watch.loudBlocks),
+                        watch.largest);
+        }
+    });
+}
+
+TEST(Load, Soak)
+{
+    const double minutes = soakMinutes();
+    runGroup("L3 soak", 120 + minutes * 60 * 20, [minutes] {
+        CellTally tally("L3 soak");
+        Rng rng = rngFor("L3");
+        auto module = loadModule();
+        auto instance = module->instantiate(kRTST, 48000);
+        ++figures().instances;
+        simhost::Transport::setTempo(128.0);
+        simhost::Transport::setLoop(true, 0, 16 * simhost::Transport::kTicksPerQuarter);
+        simhost::Transport::setPlaying(true);
+        instance->setSideChain(true, 1);
+        const int32_t sequencer = instance->findControl("kPresetSequence");
+        if (sequencer > 0)
+            instance->setValue(sequencer, INT_MAX);
+        Buffers in(3, 2048), out(2, 2048);
+        FpuMode mode(true);
+        LevelWatch watch;
+        const double total = minutes * 60.0 * 48000.0;
+        double done = 0.0, nextChunk = 0.0;
+        int64_t startKb = 0, blocks = 0, allocations = 0;
+        std::string failure;
+        while (done < total && failure.empty()) {
+            for (int c = 0; c < 10; ++c)
+                instance->setValue(rng.range(1, instance->controlCount()), static_cast<int32_t>(rng.next()));
+            if (blocks % 8 == 0)
+                instance->sendMIDI(0xE0, static_cast<uint8_t>(rng.range(0, 127)), static_cast<uint8_t>(rng.range(0, 127)));
+            const int frames = rng.range(1, 2048);
+            fillNoise(in, 3, frames, rng);
+            const RenderOutcome o = hostRender(*instance, in, out, frames, 48000, true);
+            allocations += o.allocations;
+            failure = renderFailure(o, frames, &watch);
+            done += frames;
+            ++blocks;
+            if (done >= nextChunk) {
+                if (!chunkParses(payloadOf(instance->getChunk(kPluginChunk))))
+                    failure = "a saved plug-in chunk does not parse";
+                nextChunk += 5.0 * 48000.0;
+            }
+            if (startKb == 0 && done >= 60.0 * 48000.0)
+                startKb = residentKb();
+        }
+        figures().soakSeconds += done / 48000.0;
+        tally.cell(failure.empty(), "soak: " + failure);
+        std::printf("L3: %.1f min of audio in %lld blocks, %lld render-thread allocations%s, resident set %+lld kB "
+                    "after the first minute, %lld blocks beyond +48 dBFS, largest |output| %.0f (reported)\n",
+                    done / 48000.0 / 60.0, static_cast<long long>(blocks), static_cast<long long>(allocations),
+                    alloc::available() ? "" : " (not counted in this build)",
+                    static_cast<long long>(startKb ? residentKb() - startKb : 0),
+                    static_cast<long long>(watch.loudBlocks), watch.largest);
+    });
+}
+
+// The host's chunk record: its size word is what the size query announced,
+// the writer stays inside the announced size even when the state grew in
+// between, and a record round-trips every control.
+TEST(Load, HostChunkRecord)
+{
+    runGroup("N6 host chunk record", 300, [] {
+        Rng rng = rngFor("N6");
+        auto module = loadModule();
+        for (OSType type : {kRTMN, kRTST}) {
+            auto a = module->instantiate(type, 44100);
+            ++figures().instances;
+            for (int32_t i = 1; i <= a->controlCount(); ++i)
+                a->setValue(i, static_cast<int32_t>(rng.next()));
+            const auto record = a->getChunk(kPluginChunk);
+            int32_t word = 0;
+            std::memcpy(&word, record.data(), sizeof word);
+            EXPECT_EQ(word, static_cast<int32_t>(record.size()));
+            EXPECT_TRUE(chunkParses(payloadOf(record)));
+
+            // Through the project (the plug-in chunk, then the library's
+            // complete-controls chunk, which carries the sequencer controls
+            // no plug-in chunk restores).
+            auto b = module->instantiate(type, 44100);
+            ++figures().instances;
+            EXPECT_EQ(b->restoreProject(a->saveProject()), 0);
+            const auto va = controlValues(*a), vb = controlValues(*b);
+            int64_t differences = 0;
+            for (size_t i = 1; i < va.size(); ++i)  // control 1 is the host's master bypass
+                differences += std::llabs(static_cast<long long>(va[i]) - vb[i]) > 4295;  // six decimals
+            figures().fieldsCompared += static_cast<int64_t>(va.size() - 1);
+            figures().fieldDifferences += differences;
+            EXPECT_EQ(differences, 0) << "controls differ after the record's round trip";
+            const auto again = b->getChunk(kPluginChunk);
+            figures().bytesCompared += static_cast<int64_t>(record.size());
+            figures().byteDifferences += byteDifferences(record, again);
+
+            // Size announced with every value at 0 (printed "0"), then every
+            // value changed so the text grows; the writer must not pass the
+            // announced size.
+            for (int32_t i = 2; i <= a->controlCount(); ++i)
+                a->setValue(i, INT_MIN);
+            int32_t announced = 0;
+            ASSERT_EQ(module->get<PI_GetChunkSizeProc>(kPI_GetChunkSize)(a->handle(), kPluginChunk, &announced), 0);
+            for (int32_t i = 2; i <= a->controlCount(); ++i)
+                a->setValue(i, static_cast<int32_t>(rng.next()));
+            std::vector<unsigned char> buffer(static_cast<size_t>(announced) + 64, 0xA5);
+            module->get<PI_GetChunkProc>(kPI_GetChunk)(a->handle(), kPluginChunk, buffer.data(), announced);
+            bool canary = true;
+            for (size_t i = static_cast<size_t>(announced); i < buffer.size(); ++i)
+                canary = canary && buffer[i] == 0xA5;
+            EXPECT_TRUE(canary) << "GetChunk wrote past the size it announced";
+        }
+        // Every control at INT_MIN, 0 and INT_MAX: the bank still parses and
+        // round-trips.
+        for (int32_t v : {INT_MIN, 0, INT_MAX}) {
+            auto a = module->instantiate(kRTST, 44100);
+            for (int32_t i = 2; i <= a->controlCount(); ++i)
+                a->setValue(i, v);
+            const auto record = a->getChunk(kPluginChunk);
+            EXPECT_TRUE(chunkParses(payloadOf(record))) << "controls at " << v;
+            auto b = module->instantiate(kRTST, 44100);
+            EXPECT_EQ(b->restoreProject(a->saveProject()), 0);
+            const auto again = b->getChunk(kPluginChunk);
+            figures().bytesCompared += static_cast<int64_t>(record.size());
+            figures().byteDifferences += byteDifferences(record, again);
+            EXPECT_EQ(byteDifferences(record, again), 0) << "controls at " << v;
+            figures().instances += 2;
+        }
+    });
+}
+
+// Records the host may hand over that the adapter must refuse without
+// changing anything: shorter than the header, a size word below the header
+// or beyond the record, a payload that does not parse.
+TEST(Load, HostChunkRecordsRefused)
+{
+    runGroup("B1 host chunk records", 300, [] {
+        CellTally tally("B1 host chunk records");
+        Rng rng = rngFor("B1 host");
+        FpuMode mode(true);
+        auto module = loadModule();
+        auto instance = module->instantiate(kRTST, 44100);
+        ++figures().instances;
+        for (int32_t i = 2; i <= instance->controlCount(); ++i)
+            instance->setValue(i, static_cast<int32_t>(rng.next()));
+        const auto valid = instance->getChunk(kPluginChunk);
+        auto withWord = [&](int32_t word) {
+            auto r = valid;
+            std::memcpy(r.data(), &word, sizeof word);
+            return r;
+        };
+        std::vector<std::pair<std::string, std::vector<unsigned char>>> records = {
+            {"empty", {}},
+            {"shorter than the header", std::vector<unsigned char>(valid.begin(), valid.begin() + 20)},
+            {"header alone", std::vector<unsigned char>(valid.begin(), valid.begin() + kChunkHeader)},
+            {"size word 0", withWord(0)},
+            {"size word below the header", withWord(kChunkHeader - 1)},
+            {"size word beyond the record", withWord(static_cast<int32_t>(valid.size()) + 1000)},
+            {"size word INT_MAX", withWord(INT_MAX)},
+            {"size word negative", withWord(-5)},
+        };
+        {
+            auto cut = valid;
+            cut.resize(valid.size() / 2);
+            int32_t word = static_cast<int32_t>(cut.size());
+            std::memcpy(cut.data(), &word, sizeof word);
+            records.push_back({"payload cut in half", cut});
+            auto garbage = valid;
+            for (size_t i = kChunkHeader + 4; i < garbage.size(); ++i)
+                garbage[i] = static_cast<unsigned char>(rng.next());
+            records.push_back({"payload garbage", garbage});
+        }
+        for (const auto& [name, record] : records) {
+            ++figures().inputsTried;
+            ++figures().rejectedInputs;
+            const auto before = controlValues(*instance);
+            const auto chunkBefore = instance->getChunk(kPluginChunk);
+            instance->setChunk(kPluginChunk, record);
+            const bool same = controlValues(*instance) == before && instance->getChunk(kPluginChunk) == chunkBefore;
+            if (!same)
+                ++figures().stateChangesOnReject;
+            Buffers in(3, 512), out(2, 512);
+            fillNoise(in, 3, 512, rng);
+            const RenderOutcome o = hostRender(*instance, in, out, 512, 44100, true);
+            tally.cell(same && o.check.ok(), name + (same ? "" : ": the refused record changed the state ") + renderFailure(o, 512));
+        }
+    });
+}
+
+}  // namespace
+}  // namespace rel

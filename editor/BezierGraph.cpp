@@ -87,7 +87,7 @@ void BezierGraph::setPhaseOffset(float degrees)
 
 void BezierGraph::setPlayPosition(float position)
 {
-    playPosition = position;
+    playPosition = std::isfinite(position) ? position : 0.0f;
     setDirty(true);
 }
 
@@ -261,9 +261,15 @@ void BezierGraph::composeCurveLayer()
     const float H = static_cast<float>(height);
     for (int i = 0; i < width; ++i)
     {
-        int k = static_cast<int>(static_cast<float>(i) + shift + kTableSize) % kTableSize;
-        if (k < 0)
-            k += kTableSize;
+        // The entry i + shift wrapped into the table; a phase far outside
+        // -180..180 (from a stored program) still reads inside it.
+        double wrapped = std::fmod(static_cast<double>(static_cast<float>(i) + shift + kTableSize),
+                                   static_cast<double>(kTableSize));
+        if (wrapped < 0.0)
+            wrapped += kTableSize;
+        int k = static_cast<int>(wrapped);
+        if (k >= kTableSize)
+            k = 0;
         const float v = table[k];
         drawLineAA(curveLayer, i + 0.5f, H * (0.5f - 0.5f * v), i + 0.5f, H, 1.0f, 12, 40, 61, 1.0f);
     }

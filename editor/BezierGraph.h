@@ -60,7 +60,8 @@ public:
     virtual std::string getShapeText();
     /// Shift of the filled area in degrees (-180..180; non-finite counts as 0).
     virtual void setPhaseOffset(float degrees);
-    /// The LFO's position in its cycle; redraws only the play line.
+    /// The LFO's position in its cycle (non-finite counts as 0); redraws only
+    /// the play line.
     virtual void setPlayPosition(float position);
 
     /// The context menu's choice.

@@ -142,3 +142,29 @@ TEST(BezierGraphDraw, EmptyShapeDrawsBackgroundAndZeroLevel)
     rig.menu(10, 10, BezierGraph::kMenuLinearizeSegment);
     EXPECT_EQ(rig.shape->segmentCount, 0);
 }
+
+TEST(BezierGraphDraw, PhaseOffsetsBeyondHalfATurnWrapIntoTheTable)
+{
+    // -540 degrees is -180 one turn further; values far outside, or not
+    // finite, still draw from inside the table.
+    GraphRig reference;
+    reference.graph->setPhaseOffset(-180.0f);
+    reference.drawAll();
+    const struct
+    {
+        float degrees;
+        bool sameAsReference;
+    } cases[] = {{-540.0f, true}, {180.0f, true}, {-1e10f, false}, {1e10f, false}, {NAN, false}};
+    for (const auto& c : cases)
+    {
+        GraphRig rig;
+        rig.graph->setPhaseOffset(c.degrees);
+        rig.graph->setPlayPosition(c.sameAsReference ? 0.0f : INFINITY);
+        rig.drawAll();
+        if (!c.sameAsReference)
+            continue;
+        for (int x = 0; x < 436; x += 3)
+            for (int y = 0; y < 277; y += 5)
+                ASSERT_EQ(rig.pixel(x, y), reference.pixel(x, y)) << c.degrees << " at " << x << "," << y;
+    }
+}

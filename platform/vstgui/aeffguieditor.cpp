@@ -1,5 +1,6 @@
-// The GUI editor base of the effect interface stand-in (declared in
-// platform/vst, built here because it drives the toolkit's frame).
+// Stand-in for the VST 2.4 GUI editor base (declared in platform/vst, built
+// here because it drives the toolkit's frame). Leaves out the platform's idle
+// pacing and host window resizing.
 #include "aeffguieditor.h"
 
 long AEffGUIEditor::knobMode = VSTGUI::kCircularMode;

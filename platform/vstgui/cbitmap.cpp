@@ -1,6 +1,7 @@
-// Bitmaps of the toolkit stand-in: PNG loading through libpng into GDI
-// bitmaps of the Windows stand-in, and drawing them into contexts (copy,
-// colour key, premultiplied blend).
+// Stand-in for the editor toolkit's bitmaps: PNG loading through libpng
+// into GDI bitmaps of the Windows stand-in, and drawing them into contexts
+// (copy, colour key, premultiplied blend). Leaves out other image formats,
+// scaling and mask bitmaps of their own.
 #include <png.h>
 
 #include <algorithm>

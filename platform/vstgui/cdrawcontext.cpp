@@ -1,5 +1,7 @@
-// Rectangles, draw contexts, offscreen contexts, the built-in text face and
-// the PNG writer of the toolkit stand-in.
+// Stand-in for the editor toolkit's rectangles, draw and offscreen
+// contexts, with a built-in text face and the PNG writer for screenshots.
+// Leaves out line widths above one pixel, line styles, arcs, ellipses,
+// polygons and platform fonts.
 #include <png.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// The file dialog of the toolkit stand-in, run by a handler.
+// Stand-in for the editor toolkit's file dialog, run by a handler. Leaves out
+// multiple-file and folder selection.
 #include "cfileselector.h"
 
 #include <cstring>

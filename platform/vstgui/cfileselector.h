@@ -30,7 +30,7 @@ class CFileSelector {
   long run(VstFileSelect* vstFileSelect);
 
  private:
-  void* ptr;
+  [[maybe_unused]] void* ptr;
 };
 
 }  // namespace VSTGUI

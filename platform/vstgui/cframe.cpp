@@ -1,6 +1,8 @@
-// The frame of the toolkit stand-in: its window in the Windows stand-in and
-// the window procedure, the back buffer and dirty-region redraw, focus and
-// modal views, mouse tracking, routing of mouse, wheel and keys.
+// Stand-in for the editor toolkit's frame: its window in the Windows
+// stand-in and the window procedure, the back buffer and dirty-region
+// redraw, focus and modal views, mouse tracking, routing of mouse, wheel and
+// keys. Leaves out tooltips, cursors per view, collapsing of invalidated
+// areas beyond one rectangle each, and native child controls.
 #include <algorithm>
 #include <cstring>
 

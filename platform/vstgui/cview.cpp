@@ -1,5 +1,6 @@
-// Views and containers of the toolkit stand-in: attachment, the child list,
-// drawing in add order, mouse and wheel routing top-most first.
+// Stand-in for the editor toolkit's views and containers: attachment, the
+// child list, drawing in add order, mouse and wheel routing top-most first.
+// Leaves out autosizing, view attributes and drag and drop.
 #include <cstring>
 
 #include "vstgui.h"

@@ -1,4 +1,4 @@
-// PNG decoding for the toolkit stand-in's bitmaps (libpng): 32-bit BGRA rows
+// PNG decoding for the toolkit stand-in (libpng): 32-bit BGRA rows
 // top-down with the colour channels premultiplied by alpha.
 #pragma once
 

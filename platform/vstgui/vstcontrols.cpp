@@ -1,4 +1,5 @@
-// The controls of the toolkit stand-in.
+// Stand-in for the editor toolkit's controls (see vstcontrols.h). Leaves out
+// what the header lists: string conversion, 3D frames, timer animation.
 #include "vstcontrols.h"
 
 #include <algorithm>

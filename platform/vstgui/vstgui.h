@@ -400,7 +400,8 @@ class CBitmap : public CBaseObject {
   CCoord height = 0;
   CColor transparentCColor = kMagentaCColor;
   bool noAlpha = true;
-  /// The GDI bitmap holding the pixels (an HBITMAP), or null.
+  /// The GDI bitmap holding the pixels (an HBITMAP, 32 bits, rows top-down),
+  /// or null.
   void* pHandle = nullptr;
   /// A mask bitmap (an HBITMAP), or null; deleted with the bitmap.
   void* pMask = nullptr;

@@ -260,7 +260,8 @@ ATOM RegisterClassA(const WNDCLASSA* c) {
 }
 
 ATOM RegisterClassExA(const WNDCLASSEXA* c) {
-  if (!c || c->cbSize != sizeof(WNDCLASSEXA)) {
+  // 48 is the record's size in the 32-bit layout, which callers may give.
+  if (!c || (c->cbSize != sizeof(WNDCLASSEXA) && c->cbSize != 48)) {
     lastError = ERROR_INVALID_PARAMETER;
     return 0;
   }

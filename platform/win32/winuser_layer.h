@@ -111,7 +111,8 @@ struct WNDCLASSEXA {
   HICON hIconSm;
 };
 
-/// Registers a class; 0 with ERROR_CLASS_ALREADY_EXISTS when the name (matched
+/// Registers a class (cbSize: sizeof(WNDCLASSEXA), or 48 as in the 32-bit
+/// layout); 0 with ERROR_CLASS_ALREADY_EXISTS when the name (matched
 /// without regard to case) is taken, ERROR_INVALID_PARAMETER without a name or
 /// window procedure. Class names are process-wide: the instance is recorded,
 /// not used to tell classes apart.

@@ -207,6 +207,37 @@ TEST_F(Drawing, LoadFromPathKeepsPremultipliedPixelsInAGdiBitmap) {
   EXPECT_EQ(pixelAt(ctx.getBuffer(), 0, 0), bgr(kBlackCColor));
 }
 
+TEST_F(Drawing, MultiImageControlsTakeTheirImagesFromTheStrip) {
+  // A strip of two 2 x 25 images: rows 0..24 blue, 25..49 green.
+  auto* strip = new PixelBitmap(2, 50, true);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 2; ++x) strip->set(x, y, y < 25 ? Pixel{255, 0, 0, 0} : Pixel{0, 255, 0, 0});
+  CFrame frame(CRect(0, 0, 10, 25), nullptr, nullptr);
+  auto* kick = new CKickButton(CRect(0, 0, 2, 25), nullptr, 1, 25, strip);
+  frame.addView(kick);
+  EXPECT_EQ(kick->getNumSubPixmaps(), 2);
+  frame.draw();
+  EXPECT_EQ(pixelAt(frame.getBackBuffer(), 1, 24), (Pixel{255, 0, 0, 255}));
+  kick->setValue(1.f);
+  frame.idle();
+  EXPECT_EQ(pixelAt(frame.getBackBuffer(), 1, 0), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(pixelAt(frame.getBackBuffer(), 1, 24), (Pixel{0, 255, 0, 255}));
+
+  // First forms count the images of the strip from the view's size.
+  const CRect view(0, 0, 2, 10);
+  Listener l;
+  CAnimKnob knob(view, &l, 0, strip);
+  CMovieBitmap movie(view, &l, 0, strip);
+  CVerticalSwitch vs(view, &l, 0, strip);
+  CHorizontalSwitch hs(CRect(0, 0, 1, 10), &l, 0, strip);
+  EXPECT_EQ(knob.getNumSubPixmaps(), 5);
+  EXPECT_EQ(knob.getHeightOfOneImage(), 10);
+  EXPECT_EQ(movie.getNumSubPixmaps(), 5);
+  EXPECT_EQ(vs.getMaxPositions(), 5);
+  EXPECT_EQ(hs.getMaxPositions(), 2);  // strip width / view width
+  strip->forget();
+}
+
 TEST_F(Drawing, FrameRedrawsOnlyDirtyAreasInZOrder) {
   std::vector<Event> log;
   CFrame frame(CRect(0, 0, 40, 30), nullptr, nullptr);

@@ -112,6 +112,14 @@ TEST_F(GuiEditor, DrivesItsFrame) {
   editor->draw(&part);  // does not touch the view
   EXPECT_EQ(view->draws, 2);
   EXPECT_EQ(pixelAt(editor->theFrame()->getBackBuffer(), 20, 20), bgr(kRedCColor));
+  // A paint of the frame window redraws its update area.
+  HWND fw = static_cast<HWND>(editor->theFrame()->getSystemWindow());
+  RECT area{0, 0, 20, 20};
+  InvalidateRect(fw, &area, FALSE);
+  w32::pumpMessages();
+  EXPECT_EQ(view->draws, 3);
+  w32::pumpMessages();
+  EXPECT_EQ(view->draws, 3);
 
   // Keys go to the focus view; the wheel goes where the cursor is.
   editor->theFrame()->setFocusView(view);

@@ -86,6 +86,8 @@ TEST_F(WindowLayer, ClassRegistrationAndItsErrors) {
   wc.cbSize = 12;  // a record of the wrong size is refused
   EXPECT_EQ(RegisterClassExA(&wc), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  wc.cbSize = 48;  // the size in the 32-bit layout is taken
+  EXPECT_NE(RegisterClassExA(&wc), 0);
 }
 
 TEST_F(WindowLayer, CreationSendsItsMessagesAndCanBeRefused) {

@@ -12,6 +12,7 @@
 #include "editor_toolkit/LayoutBuilder.h"
 #include "editor_toolkit/XmlReader.h"
 #include "editor_toolkit/WidgetBase.h"
+#include "editor_toolkit/WindowLayer.h"
 
 using namespace VSTGUI;
 
@@ -67,6 +68,9 @@ bool VGEditor::openFromResource(void* parentWindow, const char* resourceName)
 {
     systemWindow = parentWindow;
     setKnobMode(kLinearMode);
+    // The frame window gets the editor's wheel hook, window list and click
+    // forwarding from its creation on.
+    installWindowLayerChanges();
     CRect size(0, 0, rect.right, rect.bottom);
     CGFrame* newFrame = new CGFrame(size, parentWindow, this);
     newFrame->frameCallback = static_cast<iVSTFrameCallbackInterface*>(this);

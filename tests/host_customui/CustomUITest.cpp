@@ -304,6 +304,28 @@ TEST_F(CustomUITest, AttachingAgainMovesTheEditorToTheNewWindow)
     EXPECT_EQ(a.editor->closes, 1);
 }
 
+TEST_F(CustomUITest, AWindowThatCannotBeMadeThrowsItsErrorCodeAndLeavesNoEditorOpen)
+{
+    Instance a;
+    std::unique_ptr<CPlugInView> made(a.process->CreateView());
+    HWND gone = CreateWindowExA(0, "TestHostWindow", "gone", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr);
+    DestroyWindow(gone);
+    GrafPtr stale = a.port(gone);
+    try {
+        a.process->SetViewPort(stale);
+        ADD_FAILURE() << "no error thrown";
+    } catch (uint32_t code) {
+        EXPECT_EQ(code, static_cast<uint32_t>(ERROR_INVALID_WINDOW_HANDLE));
+    }
+    EXPECT_TRUE(a.editor->openedIn.empty());
+
+    // The next port opens the editor as usual.
+    a.process->SetViewPort(a.port(hostWindow));
+    ASSERT_NE(child(), nullptr);
+    EXPECT_EQ(a.editor->openedIn.size(), 1u);
+}
+
 TEST_F(CustomUITest, IdleReachesTheEditor)
 {
     Instance a;

@@ -206,9 +206,9 @@ void CTemplateNoUIProcess::Idle()
 
 int32_t CTemplateNoUIProcess::GetViewRect(Rect* rect)
 {
-    // Without a custom UI (no editor) the rectangle stays empty.
-    if (customUI)
-        customUI->GetRect(&editorRect[1], &editorRect[0], &editorRect[3], &editorRect[2]);
+    if (!customUI)
+        customUI = createCustomUI(this);
+    customUI->GetRect(&editorRect[1], &editorRect[0], &editorRect[3], &editorRect[2]);
     if (rect) {
         rect->top = editorRect[0];
         rect->left = editorRect[1];
@@ -285,16 +285,26 @@ int32_t CTemplateNoUIProcess::GetControlIndexAtPoint(int32_t packedPoint, int32_
         const int32_t x = static_cast<int16_t>(static_cast<uint32_t>(packedPoint) >> 16);
         const int32_t y = static_cast<int16_t>(static_cast<uint32_t>(packedPoint) & 0xFFFF);
         customUI->GetControlIndexAtPoint(x, y, index);
+        // Editor commands and editor values carry tags past the effect's
+        // parameters: the host hears of no control for them.
+        if (*index != 0 && !IsValidControlIndex(*index))
+            *index = 0;
     }
     return 0;
 }
 
 CPlugInView* CTemplateNoUIProcess::CreateView()
 {
-    // Without an editor no custom UI is made: the view is the host's
-    // "NoUIView" at the editor's (empty) rectangle, drawing nothing.
+    // Only what this call made is undone on failure: a custom UI made
+    // earlier may be open and known to an earlier view and to the editor.
+    ITemplateCustomUI* madeHere = nullptr;
+    CPlugInView* previousView = hostView;
     CNoResourceView* container = nullptr;
     try {
+        if (!customUI) {
+            customUI = madeHere = createCustomUI(this);
+            customUI->GetRect(&editorRect[1], &editorRect[0], &editorRect[3], &editorRect[2]);
+        }
         container = new CNoResourceView();
         container->SetSize(editorRect[3], editorRect[2]);
         hostView = container->Build("!NoUIView[('NoID')]", 0, 0, editorRect[3], editorRect[2], 0);
@@ -303,7 +313,11 @@ CPlugInView* CTemplateNoUIProcess::CreateView()
         return container;
     } catch (...) {
         delete container;
-        hostView = nullptr;
+        hostView = previousView;
+        if (madeHere) {
+            delete madeHere;
+            customUI = nullptr;
+        }
         return nullptr;
     }
 }

@@ -202,6 +202,13 @@ void LFOShape::clampPoint(BezierSegment& segment, int32_t point, float x, float 
         x = segment.startX;
     if (point != kEnd && x > segment.endX)
         x = segment.endX;
+    // The neighbour limits come from points that may not be clamped yet (an
+    // end left of the box, an end scaled to -inf): keep x inside the box once
+    // more. A NaN (from shifting an infinite handle) goes to the left edge.
+    if (!(x > 0.0f))
+        x = 1.0f;
+    else if (x >= w)
+        x = w - 1.0f;
 
     switch (point) {
     case kStart: {

@@ -45,7 +45,7 @@ bool insideBox(const LFOShape& shape, bool checkX = true)
 
 // Pasted texts a user or another program could hand over; each must stay a
 // usable shape: y inside the box, a finite table within -1..+1. (x inside
-// the box waits for a mend: DISABLED_ReversedOrOverflowingSegment... below.)
+// the box: ReversedOrOverflowingSegmentStaysInsideTheBox below.)
 TEST(ShapeText, PastedTextsGiveShapesInsideTheBox)
 {
     const std::string fields60(60, '7');
@@ -82,13 +82,12 @@ TEST(ShapeText, PastedTextsGiveShapesInsideTheBox)
     }
 }
 
-// Shows: a segment whose end x is unclamped below its start (a start right of
-// its end, an end at or below 0, a field that does not convert, an end x that
-// overflows when scaled) has its start lowered to the end's unclamped x, so
-// the start leaves the box and can become -inf, its handles NaN, and the LFO
-// table NaN. Mend in dsp/LFOShape.cpp clampPoint (after the neighbour
-// limits, lines 201-204): keep x inside 1..width-1 once more.
-TEST(ShapeText, DISABLED_ReversedOrOverflowingSegmentStaysInsideTheBox)
+// A segment whose end x is unclamped below its start (a start right of its
+// end, an end at or below 0, a field that does not convert, an end x that
+// overflows when scaled) once had its start lowered to the end's unclamped x,
+// so the start left the box and could become -inf, its handles NaN, and the
+// LFO table NaN. clampPoint keeps x inside the box after the neighbour limits.
+TEST(ShapeText, ReversedOrOverflowingSegmentStaysInsideTheBox)
 {
     const char* const texts[] = {
         "1,-0.5,0,1.5,2,-3,-2,3",         // start right of the end

@@ -103,12 +103,11 @@ TEST(ShapeText, ReversedOrOverflowingSegmentStaysInsideTheBox)
     }
 }
 
-// Shows: a piece whose table positions a..b cross an entry boundary over a
-// fraction of an entry writes floor(b) - floor(a) entries while its value
-// grows by (p1 - p0) / (b - a) per entry, so it overshoots its end point
-// (here +1.58 for a shape inside the box). Mend in dsp/LFOShape.cpp
-// renderLine (lines 172-177): keep p between p0 and p1.
-TEST(ShapeText, DISABLED_SteepPieceStaysWithinUnitRange)
+// A piece whose table positions a..b cross an entry boundary over a fraction
+// of an entry writes floor(b) - floor(a) entries while its value grows by
+// (p1 - p0) / (b - a) per entry, so it could overshoot its end point (+1.58
+// here for a shape inside the box); renderLine keeps p between p0 and p1.
+TEST(ShapeText, SteepPieceStaysWithinUnitRange)
 {
     LFOShape shape;
     shape.parse("0,0.5,0.5.5,0.5,1,0.5,0.7,1,0.8,1");

@@ -73,9 +73,15 @@ void GlobalSettings::initDefaults(const char* text) {
 
 int GlobalSettings::getValue(const char* name) const {
   if (!current) return -1;
-  if (const JSONItem* stored = jsonGetObjectItem(current, name)) return stored->intValue;
-  if (!defaults) return 0;
   const JSONItem* setting = jsonGetObjectItem(defaults, name);
+  if (const JSONItem* stored = jsonGetObjectItem(current, name)) {
+    // The index selects from the setting's options (the setup window's
+    // menus index their tables with it): a stored index outside them (an
+    // edited or foreign value) answers the default instead.
+    const int count = jsonGetArraySize(jsonGetObjectItem(setting, "values"));
+    if (count <= 0 || (stored->intValue >= 0 && stored->intValue < count)) return stored->intValue;
+  }
+  if (!defaults) return 0;
   if (!setting) return -2;
   const JSONItem* value = jsonGetObjectItem(setting, "value");
   if (!value) return -3;

@@ -192,12 +192,11 @@ TEST(BadInputs, StoredSettings)
     }
 }
 
-// Shows: a stored option index outside its setting's options (-1, 1e9, NaN
-// read as 0 only by chance) is handed on as it stands, so a table indexed by
-// it (the setup window's option menus) is read out of bounds. Mend in
-// framework/GlobalSettings.cpp getValue (lines 75-84): an index outside
-// 0..getValueCount-1 answers the default.
-TEST(BadInputs, DISABLED_StoredOptionIndexOutsideItsTable)
+// A stored option index outside its setting's options (-1, 1e9, NaN read as
+// 0 only by chance) was once handed on as it stood, so a table indexed by it
+// (the setup window's option menus) was read out of bounds; getValue now
+// answers the default for an index outside 0..getValueCount-1.
+TEST(BadInputs, StoredOptionIndexOutsideItsTable)
 {
     for (const char* index : {"-1", "1000000000"}) {
         runGroup(std::string("B4 option index ") + index, 60, [&] {

@@ -1,5 +1,9 @@
 #include "framework/GlobalSettings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +40,23 @@ __attribute__((format(printf, 3, 4))) bool formatPath(char* out, std::size_t siz
     return false;
   }
   return true;
+}
+
+// Opens `path` for reading ("rb") when it names a regular file. The open
+// does not wait (O_NONBLOCK): a FIFO in place of a bank would otherwise block
+// the effect's construction until a writer appears. Anything but a regular
+// file (FIFO, device, folder) gives null, as a missing file does.
+std::FILE* openRegularFile(const char* path) {
+  const int fd = ::open(w32::mapPath(path).c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) ::close(fd);
+  return file;
 }
 
 }  // namespace
@@ -157,11 +178,11 @@ void loadDefaultBank(GlobalSettings* settings, char* pathOut, AudioEffectX* effe
   // The path field names the default bank whichever file is loaded: the
   // setup window saves the default bank there.
   if (!formatPath(pathOut, kDefaultsPathSize, "%s\\%s", folder, "Default Bank.vlb")) return;
-  std::FILE* file = w32::fopen(pathOut, "rb");
+  std::FILE* file = openRegularFile(pathOut);
   if (!file) {
     char factory[kDefaultsPathSize];
     if (!formatPath(factory, sizeof factory, "%s\\%s", folder, "Factory Bank.vlb")) return;
-    file = w32::fopen(factory, "rb");
+    file = openRegularFile(factory);
   }
   if (!file) return;
 

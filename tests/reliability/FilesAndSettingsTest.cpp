@@ -114,11 +114,10 @@ TEST(BadInputs, DefaultBankFiles)
         }
 }
 
-// Shows: a FIFO where the default bank is expected blocks the effect's
-// construction for ever (the open waits for a writer). Mend in
-// framework/GlobalSettings.cpp loadDefaultBank (lines 154-158): open only
-// regular files (stat, S_ISREG) or open without blocking.
-TEST(BadInputs, DISABLED_DefaultBankFifoDoesNotBlockConstruction)
+// A FIFO where the default bank is expected once blocked the effect's
+// construction for ever (the open waited for a writer); loadDefaultBank now
+// opens without blocking and reads regular files only.
+TEST(BadInputs, DefaultBankFifoDoesNotBlockConstruction)
 {
     runGroup("B3 default bank FIFO", 10, [] {
         const std::string home = freshHome("b3-fifo");

@@ -177,10 +177,19 @@ void LFOShape::renderLine(float x0, float y0, float x1, float y1, float* table, 
     const float dp = b == a ? 0.0f : (p1 - p0) / (b - a);
     const int32_t first = static_cast<int32_t>(std::floor(a));
     const int32_t lastEntry = static_cast<int32_t>(std::floor(b));
+    // The piece covers floor(b) - floor(a) steps of dp, which can be more
+    // than b - a (a piece crossing an entry boundary over a fraction of an
+    // entry): p is kept between the piece's ends so it never overshoots.
+    const float pLow = p0 < p1 ? p0 : p1;
+    const float pHigh = p0 < p1 ? p1 : p0;
     float p = p0;
     table[first] = 1.0f - 2.0f * p;
     for (int32_t i = first + 1; i <= lastEntry; ++i) {
         p += dp;
+        if (p > pHigh)
+            p = pHigh;
+        else if (p < pLow)
+            p = pLow;
         table[i] = 1.0f - 2.0f * p;
     }
 }
@@ -202,6 +211,13 @@ void LFOShape::clampPoint(BezierSegment& segment, int32_t point, float x, float 
         x = segment.startX;
     if (point != kEnd && x > segment.endX)
         x = segment.endX;
+    // The neighbour limits come from points that may not be clamped yet (an
+    // end left of the box, an end scaled to -inf): keep x inside the box once
+    // more. A NaN (from shifting an infinite handle) goes to the left edge.
+    if (!(x > 0.0f))
+        x = 1.0f;
+    else if (x >= w)
+        x = w - 1.0f;
 
     switch (point) {
     case kStart: {

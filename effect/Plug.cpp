@@ -3,6 +3,7 @@
 
 #include "effect/Plug.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -401,7 +402,10 @@ void Plug::readProgramJSON(JSONItem* object, int program) {
         for (int n = 0; n < kNumGUIValues; ++n) {
             JSONItem* member = jsonGetObjectItem(values, parameterNameOf(kFirstGUIValue + n));
             if (!member) continue;
-            const float v = static_cast<float>(numberOf(member));
+            // Outside the float range the narrowing is undefined: keep the old value.
+            const double number = numberOf(member);
+            if (!(std::fabs(number) <= FLT_MAX)) continue;
+            const float v = static_cast<float>(number);
             if (std::isfinite(v)) gui.guiValues[n] = v;
         }
     }

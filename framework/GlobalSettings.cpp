@@ -1,5 +1,9 @@
 #include "framework/GlobalSettings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +42,23 @@ __attribute__((format(printf, 3, 4))) bool formatPath(char* out, std::size_t siz
   return true;
 }
 
+// Opens `path` for reading ("rb") when it names a regular file. The open
+// does not wait (O_NONBLOCK): a FIFO in place of a bank would otherwise block
+// the effect's construction until a writer appears. Anything but a regular
+// file (FIFO, device, folder) gives null, as a missing file does.
+std::FILE* openRegularFile(const char* path) {
+  const int fd = ::open(w32::mapPath(path).c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) ::close(fd);
+  return file;
+}
+
 }  // namespace
 
 GlobalSettings* getGlobalSettings() {
@@ -73,9 +94,15 @@ void GlobalSettings::initDefaults(const char* text) {
 
 int GlobalSettings::getValue(const char* name) const {
   if (!current) return -1;
-  if (const JSONItem* stored = jsonGetObjectItem(current, name)) return stored->intValue;
-  if (!defaults) return 0;
   const JSONItem* setting = jsonGetObjectItem(defaults, name);
+  if (const JSONItem* stored = jsonGetObjectItem(current, name)) {
+    // The index selects from the setting's options (the setup window's
+    // menus index their tables with it): a stored index outside them (an
+    // edited or foreign value) answers the default instead.
+    const int count = jsonGetArraySize(jsonGetObjectItem(setting, "values"));
+    if (count <= 0 || (stored->intValue >= 0 && stored->intValue < count)) return stored->intValue;
+  }
+  if (!defaults) return 0;
   if (!setting) return -2;
   const JSONItem* value = jsonGetObjectItem(setting, "value");
   if (!value) return -3;
@@ -151,11 +178,11 @@ void loadDefaultBank(GlobalSettings* settings, char* pathOut, AudioEffectX* effe
   // The path field names the default bank whichever file is loaded: the
   // setup window saves the default bank there.
   if (!formatPath(pathOut, kDefaultsPathSize, "%s\\%s", folder, "Default Bank.vlb")) return;
-  std::FILE* file = w32::fopen(pathOut, "rb");
+  std::FILE* file = openRegularFile(pathOut);
   if (!file) {
     char factory[kDefaultsPathSize];
     if (!formatPath(factory, sizeof factory, "%s\\%s", folder, "Factory Bank.vlb")) return;
-    file = w32::fopen(factory, "rb");
+    file = openRegularFile(factory);
   }
   if (!file) return;
 

@@ -294,7 +294,20 @@ void jsonPrintNumber(std::string& out, const JSONItem* item) {
   } else if (std::fabs(d) < 1.0e-6 || std::fabs(d) > 1.0e9) {
     appendFormatted(out, "%e", d);
   } else {
-    appendFormatted(out, "%f", d);
+    // "%f" can round a value onto another form's ground: "1.000000" reads
+    // back as the integer 1 (printed "1"), "0.000001" as the boundary 1e-6,
+    // which a float holds just below it (printed with "%e"). Such a value
+    // takes the form its text reads back as, so that a re-save of what was
+    // read prints the same text.
+    std::string fixed;
+    appendFormatted(fixed, "%f", d);
+    const double back = strtod_l(fixed.c_str(), nullptr, cLocale());
+    if (std::floor(back) == back)
+      appendFormatted(out, "%d", static_cast<int>(back));  // |back| <= 1e9
+    else if (std::fabs(back) <= 1.0e-6)
+      appendFormatted(out, "%e", d);
+    else
+      out += fixed;
   }
 }
 

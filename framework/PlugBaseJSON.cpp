@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -291,6 +292,9 @@ void PlugBaseJSON::readABSlotJSON(JSONItem* object, VstInt32 slot) {
 void PlugBaseJSON::willApplyJSON(JSONItem*) {}
 
 float PlugBaseJSON::convertLoadedValue(VstInt32, double number) {
+  // Narrowing a double outside the float range is undefined: such a number
+  // answers an infinity, which the caller takes as "keep the old value".
+  if (!(std::fabs(number) <= FLT_MAX)) return HUGE_VALF;
   return static_cast<float>(number);
 }
 

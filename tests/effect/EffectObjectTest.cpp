@@ -226,6 +226,17 @@ TEST(Chunk, LoadedGUIValueBeyondTheFloatRangeKeepsTheOldValue) {
     EXPECT_EQ(p.getParameter(1002), 6.0f) << "the finite member is read";
 }
 
+// Just above FLT_MAX, though near enough to round to it: outside the float
+// range all the same, so the old value stays.
+TEST(Chunk, LoadedGUIValueJustBeyondTheFloatRangeKeepsTheOldValue) {
+    Rig rig;
+    Plug& p = rig.plug();
+    p.setParameter(1003, 1.0f);
+    const char* preset = "{\"parameters\": {}, \"gui_parameters\": {\"kGUISnap\": 3.4028235e38}, \"name\": \"Big\"}";
+    p.setChunk(const_cast<char*>(preset), static_cast<VstInt32>(std::strlen(preset) + 1), true);
+    EXPECT_EQ(p.getParameter(1003), 1.0f);
+}
+
 TEST(Chunk, PresetChunkCarriesGUIValuesAndShapeTexts) {
     Rig rig;
     Plug& p = rig.plug();

@@ -218,6 +218,21 @@ TEST_F(ChunkTest, MembersAreFoundIgnoringCaseAndValuesFollowTheRules) {
   EXPECT_EQ(effect.abSlots[1].values[kQ], qBefore);
 }
 
+// Just above FLT_MAX, though near enough to round to it: outside the float
+// range all the same, so the narrowing is not done and the old value stays.
+TEST_F(ChunkTest, ValueJustBeyondTheFloatRangeKeepsTheOldValue) {
+  StateEffect effect;
+  const float gainBefore = effect.programs[0].values[kGain];
+  const float qBefore = effect.programs[0].values[kQ];
+  apply(effect,
+        plainChunk("{\"presets\": [{\"parameters\": {\"kGain\": 3.4028235e38, \"kQ\": -3.4028235e38,"
+                   " \"kWetDry\": 0.5}}]}"),
+        false);
+  EXPECT_EQ(effect.programs[0].values[kGain], gainBefore);
+  EXPECT_EQ(effect.programs[0].values[kQ], qBefore);
+  EXPECT_EQ(effect.programs[0].values[kWetDry], 0.5f);
+}
+
 TEST_F(ChunkTest, MissingPresetsOrSlots) {
   {
     // No "ab": every slot takes the live values after the programs were applied.

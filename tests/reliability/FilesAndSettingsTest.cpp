@@ -114,11 +114,10 @@ TEST(BadInputs, DefaultBankFiles)
         }
 }
 
-// Shows: a FIFO where the default bank is expected blocks the effect's
-// construction for ever (the open waits for a writer). Mend in
-// framework/GlobalSettings.cpp loadDefaultBank (lines 154-158): open only
-// regular files (stat, S_ISREG) or open without blocking.
-TEST(BadInputs, DISABLED_DefaultBankFifoDoesNotBlockConstruction)
+// A FIFO where the default bank is expected once blocked the effect's
+// construction for ever (the open waited for a writer); loadDefaultBank now
+// opens without blocking and reads regular files only.
+TEST(BadInputs, DefaultBankFifoDoesNotBlockConstruction)
 {
     runGroup("B3 default bank FIFO", 10, [] {
         const std::string home = freshHome("b3-fifo");
@@ -192,12 +191,11 @@ TEST(BadInputs, StoredSettings)
     }
 }
 
-// Shows: a stored option index outside its setting's options (-1, 1e9, NaN
-// read as 0 only by chance) is handed on as it stands, so a table indexed by
-// it (the setup window's option menus) is read out of bounds. Mend in
-// framework/GlobalSettings.cpp getValue (lines 75-84): an index outside
-// 0..getValueCount-1 answers the default.
-TEST(BadInputs, DISABLED_StoredOptionIndexOutsideItsTable)
+// A stored option index outside its setting's options (-1, 1e9, NaN read as
+// 0 only by chance) was once handed on as it stood, so a table indexed by it
+// (the setup window's option menus) was read out of bounds; getValue now
+// answers the default for an index outside 0..getValueCount-1.
+TEST(BadInputs, StoredOptionIndexOutsideItsTable)
 {
     for (const char* index : {"-1", "1000000000"}) {
         runGroup(std::string("B4 option index ") + index, 60, [&] {

@@ -47,7 +47,7 @@ void accountBytes(const Bytes& a, const Bytes& b, const std::string& what)
 // fresh instance that loaded the re-save is byte-identical to it, or, when
 // the printer's choice of format moved a value across a boundary (a value
 // that prints as "1.000000" or "0.000001" reads back as one that prints as
-// "1" or "1.000000e-06": DISABLED_ValueNearAFormatBoundaryReSavesIdentically),
+// "1" or "1.000000e-06": ValueNearAFormatBoundaryReSavesIdentically),
 // one save later. Reported: how often the first re-save differs from the
 // chunk loaded and how often one more load was needed.
 int64_t firstResavesDiffering = 0, firstResaves = 0, secondLoadsNeeded = 0;
@@ -449,14 +449,13 @@ TEST(NothingLost, PartialAndOlderChunks)
     });
 }
 
-// Shows: the printer picks the number's form from the unrounded value, so a
-// value within 5e-7 of an integer prints with "%f" as "1.000000", reads back
-// as 1 and then prints as "1"; a value just above 1e-6 prints as "0.000001",
-// reads back as a float just below 1e-6 and then prints with "%e". The
-// re-save of a bank is then not byte-identical to the bank loaded. Mend in
-// framework/JSON.cpp jsonPrintNumber (lines 274-282): choose the form from the
-// value as the printed text reads back.
-TEST(NothingLost, DISABLED_ValueNearAFormatBoundaryReSavesIdentically)
+// The printer once picked the number's form from the unrounded value only,
+// so a value within 5e-7 of an integer printed with "%f" as "1.000000", read
+// back as 1 and then printed as "1"; a value just above 1e-6 printed as
+// "0.000001", read back as a float just below 1e-6 and then printed with
+// "%e". The re-save of a bank was then not byte-identical to the bank loaded;
+// jsonPrintNumber now takes the form of the value its "%f" text reads back as.
+TEST(NothingLost, ValueNearAFormatBoundaryReSavesIdentically)
 {
     for (float v : {0.9999997f, 1.2e-6f}) {
         EffectRig a(44100);

@@ -45,7 +45,7 @@ bool insideBox(const LFOShape& shape, bool checkX = true)
 
 // Pasted texts a user or another program could hand over; each must stay a
 // usable shape: y inside the box, a finite table within -1..+1. (x inside
-// the box waits for a mend: DISABLED_ReversedOrOverflowingSegment... below.)
+// the box: ReversedOrOverflowingSegmentStaysInsideTheBox below.)
 TEST(ShapeText, PastedTextsGiveShapesInsideTheBox)
 {
     const std::string fields60(60, '7');
@@ -82,13 +82,12 @@ TEST(ShapeText, PastedTextsGiveShapesInsideTheBox)
     }
 }
 
-// Shows: a segment whose end x is unclamped below its start (a start right of
-// its end, an end at or below 0, a field that does not convert, an end x that
-// overflows when scaled) has its start lowered to the end's unclamped x, so
-// the start leaves the box and can become -inf, its handles NaN, and the LFO
-// table NaN. Mend in dsp/LFOShape.cpp clampPoint (after the neighbour
-// limits, lines 201-204): keep x inside 1..width-1 once more.
-TEST(ShapeText, DISABLED_ReversedOrOverflowingSegmentStaysInsideTheBox)
+// A segment whose end x is unclamped below its start (a start right of its
+// end, an end at or below 0, a field that does not convert, an end x that
+// overflows when scaled) once had its start lowered to the end's unclamped x,
+// so the start left the box and could become -inf, its handles NaN, and the
+// LFO table NaN. clampPoint keeps x inside the box after the neighbour limits.
+TEST(ShapeText, ReversedOrOverflowingSegmentStaysInsideTheBox)
 {
     const char* const texts[] = {
         "1,-0.5,0,1.5,2,-3,-2,3",         // start right of the end
@@ -104,12 +103,11 @@ TEST(ShapeText, DISABLED_ReversedOrOverflowingSegmentStaysInsideTheBox)
     }
 }
 
-// Shows: a piece whose table positions a..b cross an entry boundary over a
-// fraction of an entry writes floor(b) - floor(a) entries while its value
-// grows by (p1 - p0) / (b - a) per entry, so it overshoots its end point
-// (here +1.58 for a shape inside the box). Mend in dsp/LFOShape.cpp
-// renderLine (lines 172-177): keep p between p0 and p1.
-TEST(ShapeText, DISABLED_SteepPieceStaysWithinUnitRange)
+// A piece whose table positions a..b cross an entry boundary over a fraction
+// of an entry writes floor(b) - floor(a) entries while its value grows by
+// (p1 - p0) / (b - a) per entry, so it could overshoot its end point (+1.58
+// here for a shape inside the box); renderLine keeps p between p0 and p1.
+TEST(ShapeText, SteepPieceStaysWithinUnitRange)
 {
     LFOShape shape;
     shape.parse("0,0.5,0.5.5,0.5,1,0.5,0.7,1,0.8,1");

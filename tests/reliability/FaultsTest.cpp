@@ -72,6 +72,8 @@ TEST(Faults, BufferLayouts)
         }
 
         // In place and out of place give the same bits for the same input.
+        // The output check gates subnormals with flush-to-zero on, so it is on.
+        FpuMode flushToZero(true);
         for (bool randomSettings : {false, true}) {
             EffectRig inPlace(kRate), outOfPlace(kRate);
             if (randomSettings) {
@@ -82,6 +84,7 @@ TEST(Faults, BufferLayouts)
             Rng signal = rngFor("F2 in-place");
             bool same = true;
             int firstBlock = -1;
+            std::string checkFailure;
             for (int k = 0; k < 100 && same; ++k) {
                 inPlace.prepareInputs(kBlock);
                 outOfPlace.prepareInputs(kBlock);
@@ -91,6 +94,8 @@ TEST(Faults, BufferLayouts)
                 const RenderOutcome a = inPlace.render(kBlock, Layout::InPlace, true);
                 const RenderOutcome b = outOfPlace.render(kBlock, Layout::Stereo, true);
                 same = a.check.okIgnoringLevel() && b.check.okIgnoringLevel();
+                if (!same)
+                    checkFailure = a.check.first.empty() ? b.check.first : a.check.first;
                 for (int c = 0; c < 2 && same; ++c)
                     same = std::memcmp(inPlace.outputs().channel(c), outOfPlace.outputs().channel(c),
                                        sizeof(float) * kBlock) == 0;
@@ -98,7 +103,8 @@ TEST(Faults, BufferLayouts)
                     firstBlock = k;
             }
             tally.cell(same, std::string("in-place output differs from out-of-place") + (randomSettings ? " (random)" : "")
-                                 + " at block " + std::to_string(firstBlock));
+                                 + " at block " + std::to_string(firstBlock)
+                                 + (checkFailure.empty() ? "" : " (" + checkFailure + ")"));
         }
     });
 }

@@ -264,39 +264,9 @@ void shapeRemoveSegment(int index, LFOShape& shape)
 void drawShapeSegment(const BezierSegment& segment, CDIB* bitmap, float step, float lineWidth,
                       float opacity)
 {
-    if (!(step > 0.0f))
-        return;
-    // The same forward differencing as LFOShape::renderSegment, so the drawn
-    // curve is the rendered one.
-    const float h = step;
-    const float h2 = h * h;
-    const float h3 = h2 * h;
-    const float p0[2] = {segment.startX, segment.startY};
-    const float p1[2] = {segment.handle1X, segment.handle1Y};
-    const float p2[2] = {segment.handle2X, segment.handle2Y};
-    const float p3[2] = {segment.endX, segment.endY};
-    float point[2], d1[2], d2[2], d3[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        const float c1 = 3.0f * (p1[i] - p0[i]);
-        const float c2 = 3.0f * (p0[i] - 2.0f * p1[i] + p2[i]);
-        const float c3 = p3[i] - 3.0f * p2[i] + 3.0f * p1[i] - p0[i];
-        point[i] = p0[i];
-        d1[i] = c1 * h + c2 * h2 + c3 * h3;
-        d2[i] = 2.0f * c2 * h2 + 6.0f * c3 * h3;
-        d3[i] = 6.0f * c3 * h3;
-    }
-    for (float t = 0.0f; t < 1.0f; t += h)
-    {
-        drawLineAA(bitmap, point[0], point[1], point[0] + d1[0], point[1] + d1[1], lineWidth, 235, 227,
-                   212, opacity);
-        for (int i = 0; i < 2; ++i)
-        {
-            point[i] += d1[i];
-            d1[i] += d2[i];
-            d2[i] += d3[i];
-        }
-    }
+    forEachSegmentPiece(segment, step, [&](float x0, float y0, float x1, float y1) {
+        drawLineAA(bitmap, x0, y0, x1, y1, lineWidth, 235, 227, 212, opacity);
+    });
 }
 
 void drawShapeHandles(CDIB* bitmap, const BezierSegment& segment, bool first)

@@ -2,6 +2,7 @@
 // and as a preset. Input that is refused changes nothing; input that parses
 // leaves a state whose save parses and is a fixed point of save after load;
 // the next render passes the output check either way.
+#include "HostSupport.h"
 #include "StateSupport.h"
 
 #include <zlib.h>
@@ -272,8 +273,91 @@ void runCorpus(const char* group, bool withMutations, bool asPreset)
     });
 }
 
+// The fixed corpus through the host's chunk record: each input the payload
+// of a record with a valid 56-byte header, restored through the built
+// module. A payload that does not parse changes nothing (the re-save and
+// every control as before); one that parses leaves a state whose record
+// parses and restores to itself; the next render passes the output check.
+void runCorpusThroughHost(const char* group)
+{
+    runGroup(group, 900, [=] {
+        CellTally tally(group, 20);
+        Rng rng = rngFor(group);
+        FpuMode mode(true);
+        std::string bankText;
+        Bytes bank, preset;
+        {
+            EffectRig rig(48000);
+            buildRandomState(rig.plug(), rng);
+            bank = chunkOf(rig.plug(), false);
+            preset = chunkOf(rig.plug(), true);
+            chunkParses(bank, &bankText);
+        }
+        const std::vector<Input> inputs = fixedCorpus(bank, preset, bankText, rng);
+        auto module = loadModule();
+        auto instance = module->instantiate(kRTST, 48000);
+        ++figures().instances;
+        for (int32_t i = 2; i <= instance->controlCount(); ++i)
+            instance->setValue(i, static_cast<int32_t>(rng.next()));
+        const std::vector<unsigned char> header = [&] {
+            const auto r = instance->getChunk(kPluginChunk);
+            return std::vector<unsigned char>(r.begin(), r.begin() + kChunkHeader);
+        }();
+        Buffers in(3, 512), out(2, 512);
+        const int64_t baselineKb = residentKb();
+        int64_t refused = 0;
+        for (const Input& input : inputs) {
+            ++figures().inputsTried;
+            std::vector<unsigned char> record = header;
+            record.insert(record.end(), input.bytes.begin(), input.bytes.end());
+            const int32_t word = static_cast<int32_t>(record.size());
+            std::memcpy(record.data(), &word, sizeof word);
+            const bool parses = chunkParses(input.bytes, nullptr, true);
+            const auto valuesBefore = controlValues(*instance);
+            const auto before = instance->getChunk(kPluginChunk);
+            const double start = nowSeconds();
+            const int32_t result = instance->setChunk(kPluginChunk, record);
+            const double spent = nowSeconds() - start;
+            std::string failure;
+            if (spent > std::max(input.deadline, 0.5) * (sanitizerBuild() ? 5.0 : 1.0))
+                failure = "setChunk took " + std::to_string(spent) + " s";
+            const auto after = instance->getChunk(kPluginChunk);
+            figures().bytesCompared += static_cast<int64_t>(before.size());
+            if (!parses) {
+                ++figures().rejectedInputs;
+                ++refused;
+                const int64_t differences = byteDifferences(before, after);
+                figures().byteDifferences += differences;
+                if (differences != 0 || controlValues(*instance) != valuesBefore) {
+                    ++figures().stateChangesOnReject;
+                    failure = "the refused record changed the state (" + std::to_string(differences)
+                        + " bytes of the re-save differ, result " + std::to_string(result) + ")";
+                }
+            } else if (!chunkParses(payloadOf(after))) {
+                failure = "the record saved after it does not parse";
+            } else {
+                instance->setChunk(kPluginChunk, after);
+                const int64_t differences = byteDifferences(after, instance->getChunk(kPluginChunk));
+                figures().byteDifferences += differences;
+                if (differences != 0)
+                    failure = "the record saved after it is not a fixed point of save after load";
+            }
+            fillNoise(in, 3, 512, rng);
+            const RenderOutcome o = hostRender(*instance, in, out, 512, 48000, true);
+            if (failure.empty() && (!o.check.ok() || o.overDeadline))
+                failure = "render: " + std::string(o.overDeadline ? "missed its deadline " : "") + o.check.first;
+            figures().peakRssGrowthKb = std::max(figures().peakRssGrowthKb, residentKb() - baselineKb);
+            if (!tally.cell(failure.empty(), input.name + " in a host record: " + failure))
+                saveArtifact("b1-host-record", record.data(), record.size());
+        }
+        std::printf("%s: %zu records, %lld refused, peak RSS +%lld kB\n", group, inputs.size(),
+                    static_cast<long long>(refused), static_cast<long long>(figures().peakRssGrowthKb));
+    });
+}
+
 TEST(BadInputs, FixedChunkCorpusAsBank) { runCorpus("B1 fixed corpus, bank", false, false); }
 TEST(BadInputs, FixedChunkCorpusAsPreset) { runCorpus("B1 fixed corpus, preset", false, true); }
+TEST(BadInputs, FixedChunkCorpusThroughHostRecord) { runCorpusThroughHost("B1 fixed corpus, host record"); }
 TEST(BadInputs, CutAndFlippedChunksAsBank) { runCorpus("B1 cut and flipped chunks, bank", true, false); }
 TEST(BadInputs, CutAndFlippedChunksAsPreset) { runCorpus("B1 cut and flipped chunks, preset", true, true); }
 

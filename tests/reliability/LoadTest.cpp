@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "framework/SystemServices.h"
+#include "winhost.h"
+
 namespace rel {
 namespace {
 
@@ -347,6 +350,129 @@ TEST(Load, HostChunkRecordsRefused)
             const RenderOutcome o = hostRender(*instance, in, out, 512, 44100, true);
             tally.cell(same && o.check.ok(), name + (same ? "" : ": the refused record changed the state ") + renderFailure(o, 512));
         }
+    });
+}
+
+}  // namespace
+}  // namespace rel
+
+namespace rel {
+namespace {
+
+// The module-wide idle timer follows the living effects: one 10 ms timer
+// while any effect lives, ticking each of them (the tick moves the reported
+// latency after a bypass change), none and an empty client list after the
+// last one of a round is gone, whatever the order of destruction.
+TEST(Load, IdleTimerFollowsInstances)
+{
+    runGroup("L1 idle timer", 300, [] {
+        CellTally tally("L1 idle timer");
+        Rng rng = rngFor("L1 idle");
+        FpuMode mode(true);
+        isolateEffectServices();
+        tally.cell(idleClients.empty() && w32::timerCount() == 0, "a timer or a client before any effect");
+        const double rates[] = {44100.0, 48000.0, 96000.0};
+        int64_t ticks = 0, followed = 0;
+        const int rounds = nightlyOr(5, 20);
+        for (int round = 0; round < rounds; ++round) {
+            const std::string at = "round " + std::to_string(round) + ": ";
+            std::vector<std::unique_ptr<EffectRig>> alive;
+            for (int n = 0; n < 16; ++n)
+                alive.push_back(std::make_unique<EffectRig>(rates[n % 3]));
+            tally.cell(idleClients.size() == 16 && w32::timerCount() == 1,
+                       at + std::to_string(idleClients.size()) + " clients and " + std::to_string(w32::timerCount())
+                           + " timers with 16 effects alive");
+            // Bypass on, then off: the latency each effect reports changes
+            // only when its idle tick runs.
+            for (bool bypass : {true, false}) {
+                std::string failure;
+                for (auto& rig : alive) {
+                    rig->plug().setBypass(bypass);
+                    const std::string r = renderNoise(*rig, 0.0, 256, Layout::StereoSideChain, true, rng, 1, 1);
+                    if (failure.empty() && !r.empty())
+                        failure = r;
+                }
+                const int fired = w32::runTimers(kIdleTimerPeriodMs);
+                ticks += fired;
+                int moved = 0;
+                for (auto& rig : alive)
+                    moved += rig->plug().getAeffect()->initialDelay == (bypass ? 0 : 288);
+                followed += moved;
+                tally.cell(failure.empty() && fired == 1 && moved == 16,
+                           at + "bypass " + (bypass ? "on" : "off") + ": " + std::to_string(fired)
+                               + " timer calls in one period, latency followed in " + std::to_string(moved)
+                               + " of 16 " + failure);
+            }
+            std::string failure;
+            while (!alive.empty()) {
+                const size_t victim = static_cast<size_t>(rng.range(0, static_cast<int>(alive.size()) - 1));
+                PlugBase* gone = &alive[victim]->plug();
+                alive.erase(alive.begin() + static_cast<long>(victim));
+                const bool listed = std::find(idleClients.begin(), idleClients.end(), gone) != idleClients.end();
+                const size_t timers = alive.empty() ? 0u : 1u;
+                if (failure.empty() && (listed || idleClients.size() != alive.size() || w32::timerCount() != timers))
+                    failure = std::to_string(alive.size()) + " left: " + std::to_string(idleClients.size())
+                        + " clients, " + std::to_string(w32::timerCount()) + " timers"
+                        + (listed ? ", the destroyed effect still listed" : "");
+                // The survivors keep ticking between destructions.
+                if (!alive.empty())
+                    ticks += w32::runTimers(kIdleTimerPeriodMs);
+            }
+            tally.cell(failure.empty(), at + "destroyed in random order: " + failure);
+            const int late = w32::runTimers(10 * kIdleTimerPeriodMs);
+            tally.cell(idleClients.empty() && w32::timerCount() == 0 && late == 0,
+                       at + "after the last effect: " + std::to_string(idleClients.size()) + " clients, "
+                           + std::to_string(w32::timerCount()) + " timers, " + std::to_string(late) + " timer calls");
+        }
+        std::printf("L1 idle timer: %d rounds of 16 effects, %lld timer calls, latency followed the idle tick %lld "
+                    "times\n",
+                    rounds, static_cast<long long>(ticks), static_cast<long long>(followed));
+    });
+}
+
+// The same through the built module: the host's message loop runs the idle
+// timer while instances live, and no timer is left after the last instance
+// of each round (the module and the host share the Windows layer).
+TEST(Load, IdleTimerThroughTheHost)
+{
+    runGroup("L1 idle timer through the host", 300, [] {
+        CellTally tally("L1 idle timer through the host");
+        Rng rng = rngFor("L1 idle host");
+        FpuMode mode(true);
+        auto module = loadModule();
+        tally.cell(w32::timerCount() == 0, std::to_string(w32::timerCount()) + " timers before any instance");
+        const int32_t rates[] = {44100, 48000, 96000};
+        Buffers in(3, 256), out(2, 256);
+        const int rounds = nightlyOr(5, 20);
+        for (int round = 0; round < rounds; ++round) {
+            const std::string at = "round " + std::to_string(round) + ": ";
+            std::vector<std::unique_ptr<simhost::Instance>> alive;
+            for (int n = 0; n < 16; ++n) {
+                alive.push_back(module->instantiate(n % 2 ? kRTST : kRTMN, rates[n % 3]));
+                ++figures().instances;
+            }
+            tally.cell(w32::timerCount() == 1, at + std::to_string(w32::timerCount()) + " timers with 16 instances");
+            std::string failure;
+            while (!alive.empty()) {
+                // Render, let the message loop run the timer, then destroy one.
+                for (auto& instance : alive) {
+                    fillNoise(in, 3, 256, rng);
+                    const RenderOutcome o = hostRender(*instance, in, out, 256, 48000, true);
+                    if (failure.empty())
+                        failure = renderFailure(o, 256);
+                }
+                simhost::pumpMessages(3 * kIdleTimerPeriodMs);
+                const size_t victim = static_cast<size_t>(rng.range(0, static_cast<int>(alive.size()) - 1));
+                alive.erase(alive.begin() + static_cast<long>(victim));
+                if (failure.empty() && w32::timerCount() != (alive.empty() ? 0u : 1u))
+                    failure = std::to_string(w32::timerCount()) + " timers with " + std::to_string(alive.size())
+                        + " instances left";
+            }
+            tally.cell(failure.empty(), at + failure);
+        }
+        EXPECT_EQ(module->close(), 0);
+        tally.cell(w32::timerCount() == 0, std::to_string(w32::timerCount()) + " timers after the module closed");
+        std::printf("L1 idle timer through the host: %d rounds of 16 instances\n", rounds);
     });
 }
 

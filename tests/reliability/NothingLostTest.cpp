@@ -92,7 +92,7 @@ TEST(NothingLost, BankRoundTripIntoFreshInstance)
 {
     runGroup("N1 bank round trip", 600, [] {
         Rng rng = rngFor("N1");
-        const int states = stateCount(60, 5000);
+        const int states = stateCount(200, 5000);
         const CompareScope scope{kTolerance, true, true, true, false};
         for (int n = 0; n < states; ++n) {
             EffectRig a(44100);
@@ -279,7 +279,7 @@ TEST(NothingLost, DecimalCommaLocales)
         std::vector<Bytes> chunks;
         std::vector<StateSnapshot> snapshots;
         std::vector<std::string> shapeTexts;
-        const int states = stateCount(20, 50);
+        const int states = stateCount(50, 50);
         for (int n = 0; n < states; ++n) {
             EffectRig a(44100);
             Rng state = rngFor("N3 state " + std::to_string(n));

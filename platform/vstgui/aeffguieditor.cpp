@@ -1,6 +1,6 @@
-// Stand-in for the VST 2.4 GUI editor base (declared in platform/vst, built
-// here because it drives the toolkit's frame). Leaves out the platform's idle
-// pacing and host window resizing.
+// Stand-in for the VST 2.4 GUI editor base, kept with the toolkit because it
+// drives the toolkit's frame. Leaves out the platform's idle pacing and host
+// window resizing.
 #include "aeffguieditor.h"
 
 long AEffGUIEditor::knobMode = VSTGUI::kCircularMode;

@@ -1,7 +1,7 @@
 // Stand-in for the VST 2.4 editor base that hosts an editor toolkit frame:
 // the editor rectangle, the frame, knob mode, edit gestures and idle. Leaves
 // out the platform's own idle pacing and the host's window sizing requests.
-// Its code is built with the toolkit (target vstgui), which it needs.
+// It lives with the toolkit stand-in (target vstgui), which it builds on.
 #pragma once
 
 #include "aeffeditor.h"

@@ -317,8 +317,23 @@ int32_t VGEditor::frameCallback(int32_t event, int32_t data)
     return frameCallbackTarget ? frameCallbackTarget->frameCallback(event, data) : 0;
 }
 
+void VGEditor::setFrameCallbackTarget(iVSTFrameCallbackInterface* target)
+{
+    frameCallbackTarget = target;
+}
+
+iVSTFrameCallbackInterface* VGEditor::getFrameCallbackTarget()
+{
+    return frameCallbackTarget;
+}
+
 // ---------------------------------------------------------------------------
 // Layout document: attributes
+
+int32_t VGEditor::getTagForName(const char*)
+{
+    return -1;
+}
 
 const char* VGEditor::findAttribute(char** attributes, const char* name)
 {
@@ -429,7 +444,7 @@ void VGEditor::buildViews(XmlNode* node, CFrame* frame, CViewContainer* parent,
         const int32_t x = getIntAttribute(node, "x");
         const int32_t y = getIntAttribute(node, "y");
         CRect size(x, y, x + getIntAttribute(node, "width"), y + getIntAttribute(node, "height"));
-        const int32_t tag = readLayoutTag(getAttribute(node, "tag"));
+        const int32_t tag = getTagForName(getAttribute(node, "tag"));
         CPoint offset(getIntAttribute(node, "xoff"), getIntAttribute(node, "yoff"));
         CPoint secondPoint(getIntAttribute(node, "offsetx"), getIntAttribute(node, "offsety"));
 

@@ -4,7 +4,8 @@
 // passes parameter values from the effect to all controls of a tag and
 // control changes back to the effect, and shows the host's control
 // highlights. It knows nothing of the product: a derived editor opens it from
-// its layout resource and builds its own elements in `createCustomView`.
+// its layout resource, names the layout's tags in `getTagForName` and builds
+// its own elements in `createCustomView`.
 //
 // A tag is a parameter number (effect parameters, editor command tags from
 // 500, per-program GUI values from 1000); several controls may share one; -1
@@ -21,6 +22,7 @@
 
 #include "aeffguieditor.h"
 #include "editor_toolkit/FrameCallback.h"
+#include "editor_toolkit/HostedEditor.h"
 #include "vstgui.h"
 
 class CDIB;
@@ -37,7 +39,10 @@ extern int32_t editorInstanceCount;
 /// so that any index lands in the table.
 VSTGUI::CColor hostHighlightColour(int16_t index);
 
-class VGEditor : public AEffGUIEditor, public VSTGUI::CControlListener, public iVSTFrameCallbackInterface
+class VGEditor : public AEffGUIEditor,
+                 public VSTGUI::CControlListener,
+                 public iVSTFrameCallbackInterface,
+                 public iHostedEditor
 {
 public:
     explicit VGEditor(AudioEffect* effect);
@@ -52,8 +57,8 @@ public:
     void setParameter(VstInt32 index, float value) override;
 
     virtual bool openFromResource(void* parentWindow, const char* resourceName);
-    virtual void getTagAtPoint(int32_t x, int32_t y, int32_t& tag);
-    virtual void setControlHighlight(int32_t tag, int16_t on, int16_t colourIndex);
+    void getTagAtPoint(int32_t x, int32_t y, int32_t& tag) override;
+    void setControlHighlight(int32_t tag, int16_t on, int16_t colourIndex) override;
     virtual void setSecondaryHighlight(int32_t tag, int16_t on, int16_t colourIndex);
     virtual void reapplyHighlights();
     virtual void getParameterDisplay(int32_t index, char* text, bool alternate);
@@ -79,6 +84,10 @@ public:
                                             VSTGUI::CControlListener* listener, int32_t tag,
                                             VSTGUI::CFrame* frame, VSTGUI::CPoint& offset,
                                             VSTGUI::CPoint& secondPoint, char** attributes);
+    /// The tag a layout's "tag" value names: -1 for null and for every name
+    /// here, since the toolkit knows no parameter names. The product's editor
+    /// answers from its own name table.
+    virtual int32_t getTagForName(const char* name);
     virtual const char* findAttribute(char** attributes, const char* name);
     virtual const char* getAttribute(char** attributes, const char* name);
     virtual const char* getAttribute(XmlNode* node, const char* name);
@@ -99,6 +108,8 @@ public:
     void valueChanged(VSTGUI::CControl* control) override;
     /// Forwards the frame event to `frameCallbackTarget`; 0 without one.
     int32_t frameCallback(int32_t event, int32_t data) override;
+    void setFrameCallbackTarget(iVSTFrameCallbackInterface* target) override;
+    iVSTFrameCallbackInterface* getFrameCallbackTarget() override;
 
     /// Where frame events go (the host's window stores itself here); not owned.
     iVSTFrameCallbackInterface* frameCallbackTarget = nullptr;

@@ -1,7 +1,7 @@
 #include "host_adapter/TemplateCustomUI.h"
 
 #include "aeffguieditor.h"
-#include "editor_toolkit/VGEditor.h"
+#include "editor_toolkit/HostedEditor.h"
 #include "host_adapter/TemplateProcess.h"
 #include "vstgui.h"
 
@@ -31,6 +31,7 @@ CTemplateCustomUI::CTemplateCustomUI(ITemplateProcess* owner) : ITemplateCustomU
     ::hInstance = moduleInstance;
     windowClass = {};
     editor = process ? dynamic_cast<AEffGUIEditor*>(process->GetEditor()) : nullptr;
+    hosted = dynamic_cast<iHostedEditor*>(editor);
     RegisterWindowClass();
     if (liveCustomUIs++ == 0)
         classInstance = moduleInstance;
@@ -108,8 +109,8 @@ bool CTemplateCustomUI::Open(void* parent, int32_t top)
 
     void* previous = process ? process->UsePlugInResourceFile() : nullptr;
     editor->open(childWindow);
-    if (auto* toolkitEditor = dynamic_cast<VGEditor*>(editor))
-        toolkitEditor->frameCallbackTarget = this;
+    if (hosted)
+        hosted->setFrameCallbackTarget(this);
     readFrameSize(&frameSize[0], &frameSize[1]);
     if (process)
         process->RestoreResourceFile(previous);
@@ -177,8 +178,8 @@ void CTemplateCustomUI::HandleEvent(int32_t, int32_t, int32_t, int32_t) {}
 void CTemplateCustomUI::HighlightControl(int32_t index, int16_t on, int16_t colour)
 {
     // Host controls count from 1, editor tags from 0.
-    if (auto* toolkitEditor = dynamic_cast<VGEditor*>(editor))
-        toolkitEditor->setControlHighlight(index - 1, on, colour);
+    if (hosted)
+        hosted->setControlHighlight(index - 1, on, colour);
 }
 
 void CTemplateCustomUI::GetControlIndexAtPoint(int32_t x, int32_t y, int32_t* index)
@@ -186,11 +187,10 @@ void CTemplateCustomUI::GetControlIndexAtPoint(int32_t x, int32_t y, int32_t* in
     if (!index)
         return;
     *index = 0;
-    auto* toolkitEditor = dynamic_cast<VGEditor*>(editor);
-    if (!toolkitEditor)
+    if (!hosted)
         return;
     int32_t tag = 0;
-    toolkitEditor->getTagAtPoint(x, y, tag);
+    hosted->getTagAtPoint(x, y, tag);
     // Tag 0 (the bypass switch) is reported as none; the process drops
     // answers that name no host control.
     if (tag != 0)
@@ -232,7 +232,6 @@ void CTemplateCustomUI::readFrameSize(int32_t* width, int32_t* height) const
 
 void CTemplateCustomUI::detachFrameCallback()
 {
-    auto* toolkitEditor = dynamic_cast<VGEditor*>(editor);
-    if (toolkitEditor && toolkitEditor->frameCallbackTarget == this)
-        toolkitEditor->frameCallbackTarget = nullptr;
+    if (hosted && hosted->getFrameCallbackTarget() == this)
+        hosted->setFrameCallbackTarget(nullptr);
 }

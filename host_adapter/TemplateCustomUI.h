@@ -30,6 +30,7 @@ protected:
 #include "windows.h"
 
 class AEffGUIEditor;
+class iHostedEditor;
 
 /// Hosts the effect's editor in a child window "TemplateCustomUI" (class
 /// "TemplateLocal") of the host's window. The window class is shared by every
@@ -72,6 +73,8 @@ private:
     int32_t editorRect[4] = {0, 0, 0, 0}; // left, top, right, bottom
     int32_t frameSize[2] = {0, 0};        // width, height
     AEffGUIEditor* editor = nullptr;
+    /// The editor's host-facing calls; null when the editor has none.
+    iHostedEditor* hosted = nullptr;
 };
 
 /// A new custom UI for the process; throws the system error code when the

@@ -1,13 +1,16 @@
 // The editor's window in the host's window: the custom UI made with the first
 // view or rectangle request, the shared window class, the child window in the
 // host window's port, idle, size changes, highlights and hit tests. A small
-// toolkit editor stands in for the product's editor.
+// editor stands in for the product's editor: the effect interface's GUI
+// editor with the host-facing calls and nothing of the toolkit's editor, as
+// that is all the adapter may rely on.
 #include "HostEnv.h"
 #include "effect/Plug.h"
 #include "host_adapter/TemplateCustomUI.h"
 #include "host_adapter/TemplateNoUIView.h"
 #include "host_adapter/TemplateProcess.h"
-#include "editor_toolkit/VGEditor.h"
+#include "aeffguieditor.h"
+#include "editor_toolkit/HostedEditor.h"
 #include "winhost.h"
 #include "winhost_ui.h"
 
@@ -25,9 +28,9 @@ constexpr int16_t kWidth = 776;
 constexpr int16_t kHeight = 675;
 
 // An editor over a bare frame: records what the custom UI asks of it.
-class TestEditor : public VGEditor {
+class TestEditor : public AEffGUIEditor, public iHostedEditor {
 public:
-    explicit TestEditor(AudioEffect* effect) : VGEditor(effect)
+    explicit TestEditor(AudioEffect* effect) : AEffGUIEditor(effect)
     {
         rect.top = 0;
         rect.left = 0;
@@ -45,13 +48,14 @@ public:
     void close() override
     {
         ++closes;
-        VGEditor::close();
+        delete frame;
+        frame = nullptr;
         systemWindow = nullptr;
     }
     void idle() override
     {
         ++idles;
-        VGEditor::idle();
+        AEffGUIEditor::idle();
     }
     void draw(ERect* area) override
     {
@@ -68,6 +72,8 @@ public:
     {
         highlighted.push_back({tag, on, colour});
     }
+    void setFrameCallbackTarget(iVSTFrameCallbackInterface* target) override { frameTarget = target; }
+    iVSTFrameCallbackInterface* getFrameCallbackTarget() override { return frameTarget; }
 
     // The editor changes its layout: new rectangle and frame, then event 1.
     void resize(int16_t width, int16_t height)
@@ -76,7 +82,8 @@ public:
         rect.bottom = height;
         if (frame)
             frame->setSize(width, height);
-        frameCallback(1, 0);
+        if (frameTarget)
+            frameTarget->frameCallback(1, 0);
     }
 
     struct Highlight {
@@ -92,6 +99,7 @@ public:
     int32_t tagHere = -1;
     int32_t askedX = 0;
     int32_t askedY = 0;
+    iVSTFrameCallbackInterface* frameTarget = nullptr;
 };
 
 bool classRegistered()

@@ -3,7 +3,6 @@
 #include <climits>
 
 #include "editor_toolkit/EditorResources.h"
-#include "framework/ParameterNames.h"
 
 namespace {
 
@@ -124,11 +123,6 @@ bool readLayoutBool(const char* value)
     if (equalNoCase(value, "false"))
         return false;
     return readLayoutInt(value) != 0;
-}
-
-int32_t readLayoutTag(const char* value)
-{
-    return value ? parameterNumberOf(value) : -1;
 }
 
 CDIB* readLayoutBitmap(const char* value)

@@ -26,8 +26,5 @@ int32_t readLayoutInt(const char* value);
 int32_t readLayoutHex(const char* value);
 /// false for null; "true" and "false" in any case; otherwise readLayoutInt != 0.
 bool readLayoutBool(const char* value);
-/// The parameter number of a parameter enumeration name on the module-wide
-/// table; -1 for null, a name the table does not hold, or a number.
-int32_t readLayoutTag(const char* value);
 /// The cached bitmap of the integer resource id; null for 0 or no value.
 CDIB* readLayoutBitmap(const char* value);

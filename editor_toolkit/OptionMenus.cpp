@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "editor_toolkit/CDIB.h"
-#include "framework/ParameterNames.h"
 
 using namespace VSTGUI;
 
@@ -246,9 +245,9 @@ void CJSONMenu::selectNode(JSONItem* selected, long index)
 }
 
 CPresetMenu::CPresetMenu(long tag, const CRect& size, CControlListener* listener, CDIB* fontBitmap,
-                         CDIB* background)
+                         CDIB* background, long nameTag)
     : CJSONMenu(background, tag, listener, size, nullptr),
-      nameText(size, listener, kGUIPresetName, fontBitmap, nullptr, 0, true)
+      nameText(size, listener, nameTag, fontBitmap, nullptr, 0, true)
 {
     nameText.setTextColour(kPresetNameColour);
     nameText.stripPrefix = true;

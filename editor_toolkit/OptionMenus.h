@@ -116,8 +116,9 @@ public:
 class CPresetMenu : public CJSONMenu, public CHighlightControl
 {
 public:
+    /// The name text reports under `nameTag` (the product's program-name tag).
     CPresetMenu(long tag, const VSTGUI::CRect& size, VSTGUI::CControlListener* listener,
-                CDIB* fontBitmap, CDIB* background);
+                CDIB* fontBitmap, CDIB* background, long nameTag);
     ~CPresetMenu() override;
 
     void draw(VSTGUI::CDrawContext* context) override;
@@ -128,7 +129,7 @@ public:
 
     virtual void setPresetName(const char* text);
 
-    /// The program name, reporting under kGUIPresetName.
+    /// The program name, reporting under the name tag.
     CEQText nameText;
 
 private:

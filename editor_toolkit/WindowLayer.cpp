@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "DigiExt.h"
-#include "framework/PlugBase.h"
 #include "vstgui.h"
 
 HHOOK wheelHookHandle = nullptr;
+bool wheelHookEnabled = true;
 std::vector<HWND> frameWindowList;
 
 namespace {
@@ -49,7 +49,7 @@ HWND rootAbove(HWND window)
 
 void installWheelHook()
 {
-    if (!useWheelHook || wheelHookHandle)
+    if (!wheelHookEnabled || wheelHookHandle)
         return;
     wheelHookHandle = SetWindowsHookExA(WH_MOUSE, wheelHookProc, static_cast<HINSTANCE>(hInstance),
                                         GetCurrentThreadId());
@@ -57,7 +57,7 @@ void installWheelHook()
 
 void removeWheelHook()
 {
-    if (!useWheelHook || !wheelHookHandle)
+    if (!wheelHookEnabled || !wheelHookHandle)
         return;
     UnhookWindowsHookEx(wheelHookHandle);
     wheelHookHandle = nullptr;

@@ -8,8 +8,8 @@
 // top-level window, and owner-drawn item messages passed on to it.
 //
 // Context: the user-interface thread that owns the frame windows; the list,
-// the hook handle and the flag `useWheelHook` (kept by the effect base) are
-// module-wide and unlocked.
+// the hook handle and the switch `wheelHookEnabled` are module-wide and
+// unlocked.
 
 #include <windows.h>
 
@@ -17,13 +17,17 @@
 
 /// The installed thread mouse hook; null when none.
 extern HHOOK wheelHookHandle;
+/// Whether frame windows install and remove the hook (initially set). A
+/// product whose host delivers the wheel itself clears it when it makes its
+/// editor.
+extern bool wheelHookEnabled;
 /// Every live frame window, in creation order.
 extern std::vector<HWND> frameWindowList;
 
 /// Installs `wheelHookProc` as the calling thread's WH_MOUSE hook when
-/// `useWheelHook` is set and no hook is installed.
+/// `wheelHookEnabled` is set and no hook is installed.
 void installWheelHook();
-/// Removes the hook when `useWheelHook` is set and a hook is installed.
+/// Removes the hook when `wheelHookEnabled` is set and a hook is installed.
 void removeWheelHook();
 /// The wheel over a window of `frameWindowList` goes to the frame window
 /// procedure as WM_MOUSEWHEEL (wParam the record's mouse data, lParam the

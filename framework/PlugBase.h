@@ -10,9 +10,9 @@
 
 struct JSONItem;
 
-/// The editor toolkit's mouse-wheel hook is installed only while this
-/// module-wide flag is set (initially set). The effect base clears it for
-/// hosts that deliver the wheel themselves.
+/// Whether the editor may hook the mouse wheel: module-wide, initially set.
+/// The effect base clears it for hosts that deliver the wheel themselves; the
+/// product's editor hands it on to the toolkit's own switch when it is made.
 extern bool useWheelHook;
 
 /// Normalised parameter defaults for host wrappers.

@@ -12,6 +12,7 @@
 
 #include "audioeffectx.h"
 #include "editor_toolkit/VGEditor.h"
+#include "framework/ParameterNames.h"
 #include "tests/support/FakeHost.h"
 
 class TestEffect : public AudioEffectX
@@ -48,8 +49,9 @@ public:
     std::string unit;
 };
 
-/// The editor with the protected registry lists visible, and a custom element
-/// hook that tests can set.
+/// The editor with the protected registry lists visible, a custom element
+/// hook that tests can set, and layout tags named as the product names them
+/// (the module-wide parameter name table).
 class TestEditor : public VGEditor
 {
 public:
@@ -57,6 +59,8 @@ public:
     using VGEditor::controls;
     using VGEditor::highlights;
     using VGEditor::wrappers;
+
+    int32_t getTagForName(const char* name) override { return parameterNumberOf(name); }
 
     VSTGUI::CView* createCustomView(const char* name, VSTGUI::CRect& rect,
                                     VSTGUI::CControlListener* listener, int32_t tag,

@@ -117,13 +117,14 @@ TEST(LayoutAttributes, BooleanValues)
 
 TEST(LayoutAttributes, TagsAreParameterNames)
 {
+    // The product's editor names layout tags through the module-wide table.
     loadParameterNames();
-    EXPECT_EQ(readLayoutTag("kGUIPanel"), kGUIPanel);
-    EXPECT_EQ(readLayoutTag("kBypass"), kBypass);
-    EXPECT_EQ(readLayoutTag("kPitchShift_b"), kPitchShift_b);
+    EXPECT_EQ(parameterNumberOf("kGUIPanel"), kGUIPanel);
+    EXPECT_EQ(parameterNumberOf("kBypass"), kBypass);
+    EXPECT_EQ(parameterNumberOf("kPitchShift_b"), kPitchShift_b);
     for (const char* bad : {"12", "kGuiPanel", "kGUIPanell", ""})
-        EXPECT_EQ(readLayoutTag(bad), -1) << bad;
-    EXPECT_EQ(readLayoutTag(nullptr), -1);
+        EXPECT_EQ(parameterNumberOf(bad), -1) << bad;
+    EXPECT_EQ(parameterNumberOf(nullptr), -1);
 }
 
 TEST(LayoutAttributes, BitmapIdZeroIsNoBitmap)

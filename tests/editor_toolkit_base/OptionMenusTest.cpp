@@ -156,7 +156,7 @@ TEST_F(MenuTest, SelectingANodeChecksItInExactlyTheMenuThatHoldsIt)
 TEST_F(MenuTest, PresetMenuKeepsItsNameAtMinusOneAndRenamesUnderTheNameTag)
 {
     auto* menu = new CPresetMenu(kGUIPresetMenu, CRect(0, 0, 120, 13), &listener,
-                                 getCachedBitmap(102), nullptr);
+                                 getCachedBitmap(102), nullptr, kGUIPresetName);
     frame()->addView(menu);
     menu->addEntry("Bank - Lead");
     menu->addEntry("Bank - Pad");
@@ -187,7 +187,7 @@ TEST_F(MenuTest, PresetNameSitsOnTheMenusOwnBackgroundWithAOnePixelInset)
 {
     CDIB* background = makeStrip(6, 1);  // 120 x 11
     auto* menu = new CPresetMenu(kGUIPresetMenu, CRect(10, 20, 130, 31), &listener,
-                                 getCachedBitmap(102), background);
+                                 getCachedBitmap(102), background, kGUIPresetName);
     frame()->addView(menu);
     EXPECT_EQ(menu->nameText.getViewSize(), CRect(11, 21, 129, 30));
     EXPECT_EQ(menu->nameText.backgroundOffsetX, 1);

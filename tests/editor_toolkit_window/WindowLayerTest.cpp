@@ -10,7 +10,6 @@
 
 #include "HostEnv.h"
 #include "editor_toolkit/WindowLayer.h"
-#include "framework/PlugBase.h"
 #include "vstgui.h"
 #include "winhost_ui.h"
 
@@ -106,7 +105,7 @@ protected:
         w32::resetWindowing();
         HostEnv_Reset();
         hostLog.clear();
-        useWheelHook = true;
+        wheelHookEnabled = true;
         wheelHookHandle = nullptr;
         frameWindowList.clear();
         installWindowLayerChanges();
@@ -133,7 +132,7 @@ protected:
         setFrameWindowHooks(FrameWindowHooks{});
         w32::resetWindowing();
         HostEnv_Reset();
-        useWheelHook = true;
+        wheelHookEnabled = true;
     }
 
     // An editor frame of 300 x 200 at (left, 0) in the port, one probe over it.
@@ -198,14 +197,14 @@ TEST_F(WindowLayer, ActivationInstallsOneHookOnlyWhileTheFlagIsSet)
         {true, b.window(), false, false},  // nothing left to remove
     };
     for (const Step& s : steps) {
-        useWheelHook = s.flag;
+        wheelHookEnabled = s.flag;
         SendMessageA(s.target, WM_ACTIVATE, s.activate ? WA_ACTIVE : WA_INACTIVE, 0);
         EXPECT_EQ(wheelHookHandle != nullptr, s.hookAfter) << s.flag << s.activate;
         EXPECT_EQ(w32::hookCount(), s.hookAfter ? 1u : 0u) << s.flag << s.activate;
     }
 
     // The system's own activation reaches the same place.
-    useWheelHook = true;
+    wheelHookEnabled = true;
     SetActiveWindow(a.window());
     EXPECT_EQ(w32::hookCount(), 1u);
     SetActiveWindow(host);  // a deactivated

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
 
 // Limits a read position so that its oldest tap (floor(position) + taps
 // samples old) stays inside the ring; NaN reads at 0.
-double limitPosition(double position, int32_t taps, int32_t size)
+double limitPosition(double position, int32_t taps, int32_t size) noexcept
 {
     const double last = std::max(0.0, static_cast<double>(size) - 1.0 - taps);
     if (!(position >= 0.0))
@@ -34,7 +35,7 @@ struct LagrangeBasis {
             inverseDenominator[k] = (((N - k) & 1) ? -1.0 : 1.0) / (factorial[k] * factorial[N - k]);
     }
 
-    void weights(double t, double out[N + 1]) const
+    void weights(double t, double out[N + 1]) const noexcept
     {
         double prefix[N + 1];
         double suffix[N + 1];
@@ -58,20 +59,14 @@ constexpr LagrangeBasis<7> kLagrange7;
 
 DelayLine::DelayLine(double initialDelay) : delay(initialDelay)
 {
-    allocate(kInitialSize);
+    storage.reset(new double[static_cast<size_t>(kInitialSize) + kGuard]());
+    buffer = storage.get() + kGuard;
+    capacity = kInitialSize;
 }
 
 DelayLine::~DelayLine() = default;
 
-void DelayLine::allocate(int32_t entries)
-{
-    storage.reset();  // free the old ring before taking the new one
-    storage.reset(new double[static_cast<size_t>(entries) + kGuard]());
-    buffer = storage.get() + kGuard;
-    size = entries;
-}
-
-void DelayLine::resize(int32_t sampleRate)
+void DelayLine::reset(int32_t sampleRate)
 {
     // The engine allows delays up to kMaxEngineDelay samples whatever the
     // rate; below about 43.1 kHz a ring of rate + 1024 entries would not
@@ -79,12 +74,20 @@ void DelayLine::resize(int32_t sampleRate)
     int64_t entries = static_cast<int64_t>(sampleRate) + 1024;
     entries = std::max<int64_t>(entries, kMinSize);
     entries = std::min<int64_t>(entries, std::numeric_limits<int32_t>::max() - kGuard);
-    allocate(static_cast<int32_t>(entries));
+    size = static_cast<int32_t>(entries);
+    if (size > capacity) {
+        storage.reset();  // free the old ring before taking the new one
+        storage.reset(new double[static_cast<size_t>(size) + kGuard]());
+        buffer = storage.get() + kGuard;
+        capacity = size;
+    } else {
+        std::memset(storage.get(), 0, (static_cast<size_t>(size) + kGuard) * sizeof(double));
+    }
     allpassState = 0.0;
     writeIndex = 0;
 }
 
-double DelayLine::readAllpass()
+double DelayLine::readAllpass() noexcept
 {
     const double d = limitPosition(delay, 1, size);
     const int32_t i = static_cast<int32_t>(d);  // d >= 0: truncation is floor
@@ -99,7 +102,7 @@ double DelayLine::readAllpass()
     return y;
 }
 
-double DelayLine::plainLinear(double position) const
+double DelayLine::plainLinear(double position) const noexcept
 {
     const double p = limitPosition(position, 1, size);
     const int32_t i = static_cast<int32_t>(p);  // p >= 0: truncation is floor
@@ -109,7 +112,7 @@ double DelayLine::plainLinear(double position) const
     return a + (b - a) * (p - whole);
 }
 
-double DelayLine::plainLagrange(int32_t order, double position) const
+double DelayLine::plainLagrange(int32_t order, double position) const noexcept
 {
     if (order < 0)
         return 0.0;
@@ -151,7 +154,7 @@ double DelayLine::plainLagrange(int32_t order, double position) const
 }
 
 template <typename Read>
-double DelayLine::crossfade(Read read)
+double DelayLine::crossfade(Read read) noexcept
 {
     // A new target is adopted only when no fade runs.
     if (fadeToDelay != targetDelay && fadePosition == 1.0) {
@@ -169,14 +172,14 @@ double DelayLine::crossfade(Read read)
     return to;
 }
 
-double DelayLine::readLinear(bool fade, double position)
+double DelayLine::readLinear(bool fade, double position) noexcept
 {
     if (!fade)
         return plainLinear(position);
     return crossfade([this](double p) { return plainLinear(p); });
 }
 
-double DelayLine::readLagrange(int32_t order, bool fade, double position)
+double DelayLine::readLagrange(int32_t order, bool fade, double position) noexcept
 {
     if (!fade)
         return plainLagrange(order, position);

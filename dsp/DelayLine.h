@@ -1,54 +1,62 @@
 #pragma once
 // DelayLine: the interpolating delay of a pitch-shift engine. A ring of
 // double-precision samples with three ways of reading a fractional delay:
-//  - readAllpass: first-order all-pass interpolation of the smoothed `delay`
+//  - readAllpass: first-order all-pass interpolation of the smoothed delay
 //    (coefficient from a 4th-order Taylor polynomial of (1 - D)/(1 + D));
 //  - readLinear: linear interpolation, optionally crossfading from the old
-//    to the new `targetDelay`;
+//    to the new target delay;
 //  - readLagrange: Lagrange interpolation of a given order over the nodes
 //    i, i + 1, ..., i + N samples old (the point lies between the first two,
 //    not centred), optionally with the same crossfade.
 //
 // A delay of d samples means the sample written d sample periods before the
-// write that follows the read. A plain record: the engine sets `smoothing`
-// and reads the fields directly. Every read stays inside the ring, whatever
+// write that follows the read. Every read stays inside the ring, whatever
 // the position: positions are limited to 0 .. size - 1 - taps (NaN reads at
 // 0), and the ring always holds the engine's longest delay with its taps.
 //
 // Both interpolators are the classic fractional-delay designs (T. I. Laakso
 // et al., "Splitting the unit delay", IEEE Signal Processing Magazine, 1996).
 //
-// Calling context: everything runs on the audio thread. Only construction
-// and resize allocate.
+// Lifecycle, as for every DSP unit here: construction allocates the ring;
+// reset(sampleRate) sets the ring length for the rate and zeroes it (it
+// allocates only for a ring longer than any the line held before); the
+// per-sample operations are noexcept and allocate nothing. Everything runs on
+// the audio thread.
 
 #include <cstdint>
 #include <memory>
 
-struct DelayLine {
+class DelayLine {
+public:
     static constexpr int32_t kInitialSize = 48000;
     /// Longest delay the engine sets, in samples.
     static constexpr int32_t kMaxEngineDelay = 44100;
     /// Entries copied in front of the ring (a mirror of its last entries) so
     /// that a short tap loop reads contiguous memory without a wrap test.
     static constexpr int32_t kGuard = 8;
-    /// Smallest ring after resize: the longest engine delay, the usual 1024
+    /// Smallest ring after reset: the longest engine delay, the usual 1024
     /// spare entries and the taps of the order-7 Lagrange read, so that
     /// engine delays fit at every sample rate.
     static constexpr int32_t kMinSize = kMaxEngineDelay + 1024 + kGuard;
 
+    /// A zeroed ring of kInitialSize entries and the smoothed delay
+    /// `initialDelay`.
     explicit DelayLine(double initialDelay = 0.0);
     ~DelayLine();
     DelayLine(const DelayLine&) = delete;
     DelayLine& operator=(const DelayLine&) = delete;
 
-    /// Engine reset: a zeroed ring of sampleRate + 1024 entries (at least
-    /// kMinSize), all-pass state and write index cleared. The delays,
-    /// smoothing and fade state are kept.
-    void resize(int32_t sampleRate);
+    /// A zeroed ring of sampleRate + 1024 entries (at least kMinSize), the
+    /// all-pass state and the write index cleared. The delays, smoothing and
+    /// fade state are kept.
+    void reset(int32_t sampleRate);
 
-    /// Stores one sample at writeIndex and advances it (once per sample,
-    /// after the read).
-    void write(double sample)
+    /// One-pole smoothing coefficient of the delay, also the crossfade step.
+    void setSmoothing(double coefficient) noexcept { smoothing = coefficient; }
+
+    /// Stores one sample at the write index and advances it (once per
+    /// sample, after the read).
+    void write(double sample) noexcept
     {
         buffer[writeIndex] = sample;
         if (writeIndex >= size - kGuard)
@@ -56,33 +64,42 @@ struct DelayLine {
         writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0;
     }
 
-    /// Delay control, once per sample: targetDelay = D and the smoothed
-    /// delay moves towards D by `smoothing`.
-    void setDelay(double delaySamples)
+    /// Delay control, once per sample: the target becomes D and the smoothed
+    /// delay moves towards D by the smoothing coefficient.
+    void setDelay(double delaySamples) noexcept
     {
         targetDelay = delaySamples;
         delay = delay + (delaySamples - delay) * smoothing;
     }
 
-    /// All-pass read at the smoothed `delay`.
-    double readAllpass();
+    /// All-pass read at the smoothed delay.
+    double readAllpass() noexcept;
     /// fade false: linear read at `position` samples; true: the crossfading
-    /// read between fadeFromDelay and fadeToDelay (position ignored).
-    double readLinear(bool fade, double position);
+    /// read between the delay fading out and the one fading in (position
+    /// ignored).
+    double readLinear(bool fade, double position) noexcept;
     /// As readLinear with Lagrange interpolation of order `order` (0 for a
     /// negative order); the engine uses order 7 with fade true.
-    double readLagrange(int32_t order, bool fade, double position);
+    double readLagrange(int32_t order, bool fade, double position) noexcept;
+
+private:
+    friend struct DelayLineProbe;
 
     /// Entry `age` samples old, for age in 0..size (0 and size name the
     /// entry the next write replaces).
-    double sampleAt(int32_t age) const
+    double sampleAt(int32_t age) const noexcept
     {
         const int32_t index = writeIndex - age;
         return buffer[index < 0 ? index + size : index];
     }
+    double plainLinear(double position) const noexcept;
+    double plainLagrange(int32_t order, double position) const noexcept;
+    template <typename Read>
+    double crossfade(Read read) noexcept;
 
     std::unique_ptr<double[]> storage;  ///< kGuard mirror entries, then the ring
     double* buffer = nullptr;           ///< the ring: storage + kGuard
+    int32_t capacity = 0;               ///< ring entries the storage holds
     double allpassState = 0.0;
     double delay = 0.0;
     double targetDelay = 0.0;
@@ -92,11 +109,4 @@ struct DelayLine {
     double fadePosition = 0.0;
     int32_t size = kInitialSize;
     int32_t writeIndex = 0;
-
-private:
-    void allocate(int32_t entries);
-    double plainLinear(double position) const;
-    double plainLagrange(int32_t order, double position) const;
-    template <typename Read>
-    double crossfade(Read read);
 };

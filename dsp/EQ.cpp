@@ -32,12 +32,12 @@ void designLowPass(double w, double Q, double c[5])
         return 1.0 / std::sqrt((1.0 - r) * (1.0 - r) + r / Q2);
     };
 
-    // 1. The prototype's magnitude at the Nyquist frequency.
+    // The prototype's magnitude at the Nyquist frequency.
     double t = 2.0 / std::sqrt(4.0 * pi2 / (Q2 * w2) + (2.0 - 2.0 * pi2 / w2) * (2.0 - 2.0 * pi2 / w2));
     if (std::fabs(1.0 - t) < 1e-6)
         t = t - 1e-6;
 
-    // 2. Frequency scale of the bilinear transform.
+    // Frequency scale of the bilinear transform.
     double T;
     if (Q > 1.0 / std::sqrt(2.0)) {
         const double P = 2.0 * Q2 / std::sqrt(4.0 * Q2 - 1.0);  // peak magnitude
@@ -51,17 +51,17 @@ void designLowPass(double w, double Q, double c[5])
         T = std::min(T1, T2);
     }
 
-    // 3. The two matching frequencies and the prototype's magnitudes there.
+    // The two matching frequencies and the prototype's magnitudes there.
     const double A1 = A(2.0 * std::atan(T));
     const double A2 = A(2.0 * std::atan(T / std::sqrt(t)));
     const double M = A1 * A1 - A2 * A2;
 
-    // 4. Damping of the denominator (X) and of the numerator (Y).
+    // Damping of the denominator (X) and of the numerator (Y).
     const double tm1 = (t - 1.0) * (t - 1.0);
     const double X = std::sqrt(t * M / (tm1 * (t + A2 * A2)));
     const double Y = std::sqrt(M * t * t / (tm1 * A2 * A2 * (A1 * A1 + t)));
 
-    // 5. Bilinear transform of (t s^2 + (sqrt(t)/Y) s + 1) / (s^2 + s/X + 1).
+    // Bilinear transform of (t s^2 + (sqrt(t)/Y) s + 1) / (s^2 + s/X + 1).
     const double T2 = T * T;
     const double st = std::sqrt(t);
     const double S = 1.0 + T2 + T / X;
@@ -87,20 +87,20 @@ void mapSection(const double proto[6], double fs, double f, double c[5])
     const double N2 = proto[0], N1 = proto[1], N0 = proto[2];
     const double D2 = proto[3], D1 = proto[4], D0 = proto[5];
 
-    // 1. Bilinear, s = (2 pi f / tan(pi f / fs)) (1 - 1/z) / (1 + 1/z).
+    // Bilinear, s = (2 pi f / tan(pi f / fs)) (1 - 1/z) / (1 + 1/z).
     const double K = std::tan(kPi * f / fs) / f;
     const double U2 = 4.0 * kPi * kPi * N2, U1 = 2.0 * kPi * K * N1, U0 = K * K * N0;
     const double V2 = 4.0 * kPi * kPi * D2, V1 = 2.0 * kPi * K * D1, V0 = K * K * D0;
     const double S = V2 + V1 + V0;
     const double bilinear[5] = {(U2 + U1 + U0) / S, 2.0 * (U0 - U2) / S, (U2 - U1 + U0) / S,
                                 2.0 * (V0 - V2) / S, (V2 - V1 + V0) / S};
-    // 2.
+    // A band-pass (no s^2 term in the numerator) takes the bilinear design alone.
     if (N2 == 0.0) {
         std::copy(bilinear, bilinear + 5, c);
         return;
     }
 
-    // 3. Monic polynomials.
+    // Monic polynomials.
     const double n2 = N2 / D2, n1 = N1 / D2, n0 = N0 / D2, d1 = D1 / D2, d0 = D0 / D2;
     double Z1, Z0;
     if (n2 != 0.0) {
@@ -111,7 +111,7 @@ void mapSection(const double proto[6], double fs, double f, double c[5])
         Z0 = n0 / n1;
     }
 
-    // 4. Zeros mapped by z = exp(s / fs).
+    // Zeros mapped by z = exp(s / fs).
     double B1, B2;
     {
         const double r = -Z1 / 2.0;
@@ -129,7 +129,7 @@ void mapSection(const double proto[6], double fs, double f, double c[5])
         }
     }
 
-    // 5. Poles mapped likewise, pulled inside the unit circle.
+    // Poles mapped likewise, pulled inside the unit circle.
     double A1, A2;
     {
         const double r = -d1 / 2.0;
@@ -150,7 +150,7 @@ void mapSection(const double proto[6], double fs, double f, double c[5])
         }
     }
 
-    // 6. Gain of the mapped section at DC.
+    // Gain of the mapped section at DC.
     const double ND = 1.0 + B1 + B2;
     const double DD = 1.0 + A1 + A2;
     const double g0 = ND == DD ? 1.0 : std::fabs(ND / DD);
@@ -159,7 +159,7 @@ void mapSection(const double proto[6], double fs, double f, double c[5])
     const double m = (N0 != 0.0 && D0 != 0.0) ? (N0 / D0) / h : h;
     const double mapped[5] = {g * m, g * m * B1, g * m * B2, A1, A2};
 
-    // 7. Magnitudes at the Nyquist frequency.
+    // Magnitudes at the Nyquist frequency.
     const double Mb = sectionMagnitudeAtNyquist(bilinear);
     const double Mm = sectionMagnitudeAtNyquist(mapped);
     const double W = kPi * fs;
@@ -167,7 +167,7 @@ void mapSection(const double proto[6], double fs, double f, double c[5])
     const double denRe = D0 - D2 * W * W, denIm = D1 * W;
     const double Ma = std::sqrt((numRe * numRe + numIm * numIm) / (denRe * denRe + denIm * denIm));
 
-    // 8. Blend.
+    // Blend of the two designs.
     double alpha = 1.0;
     if (Ma != Mb) {
         alpha = (Ma - Mm) / (Mb - Mm);
@@ -203,7 +203,7 @@ void EQ::setOrder(int32_t filterOrder)
     update(false);
 }
 
-void EQ::resetState()
+void EQ::resetState() noexcept
 {
     for (auto& s : sectionState)
         s[0] = s[1] = s[2] = s[3] = 0.0;
@@ -245,7 +245,7 @@ template <int N>
 inline double processSections(double x, double (&state)[EQ::kMaxSections][4],
                               double (&current)[EQ::kMaxSections][5],
                               const double (&target)[EQ::kMaxSections][5],
-                              const double (&increment)[EQ::kMaxSections][5], int32_t rampCounter)
+                              const double (&increment)[EQ::kMaxSections][5], int32_t rampCounter) noexcept
 {
     // Zeros and denormals in the state become exact zeros. Each section's
     // state is only touched by that section, so flushing all of them before
@@ -285,7 +285,7 @@ inline double processSections(double x, double (&state)[EQ::kMaxSections][4],
 
 }  // namespace
 
-void EQ::processSample(double& sample)
+void EQ::processSample(double& sample) noexcept
 {
     if ((bypass || bandOff) && rampCounter <= 0)
         return;

@@ -17,6 +17,11 @@
 // Design frequencies are limited to 0.45 x the sample rate. Redesigns run
 // only in update(true) and only when a designed-for setting changed.
 //
+// Lifecycle, as for every DSP unit here: construction sets the defaults (the
+// filter holds no memory of its own beyond its fixed arrays); reset(rate)
+// sets the rate and zeroes the section state; processSample is noexcept and
+// allocates nothing.
+//
 // Calling context: the setters of type, order and bypass run on the thread
 // that applies the effect's settings; everything else runs on the audio
 // thread. Nothing here allocates, locks or logs.
@@ -57,11 +62,13 @@ public:
             redesignIfChanged();
     }
     /// Stores the rate and clears the section state; does not redesign.
-    virtual void setSampleRate(float rateHz)
+    void reset(float rateHz) noexcept
     {
         sampleRate = rateHz;
         resetState();
     }
+    /// The same as reset.
+    virtual void setSampleRate(float rateHz) { reset(rateHz); }
     // The setters store their value and call update(false): a setter never
     // redesigns by itself.
     virtual void setBypass(int32_t on) { bypass = on; update(false); }
@@ -99,7 +106,7 @@ public:
     virtual double matchingRatio(double frequencyHz);
 
     /// Filters one sample in place and advances the coefficient ramp.
-    void processSample(double& sample);
+    void processSample(double& sample) noexcept;
     /// Starts a ramp of the first sectionCount sections to `coefficients`
     /// (b0, b1, b2, a1, a2 per section).
     void setTargetCoefficients(const double coefficients[kMaxSections][5]);
@@ -107,11 +114,21 @@ public:
     /// false: ramp the first sectionCount sections to pass-through.
     void setUnity(bool immediate);
     /// Clears the state of all sections.
-    void resetState();
+    void resetState() noexcept;
     /// Magnitude of the current digital cascade at `frequencyHz`.
     double digitalMagnitude(double frequencyHz);
 
-    // Fields, public as a plain record so the engine and tests can read them.
+private:
+    friend struct EQProbe;
+
+    /// The redesign of update(true).
+    void redesignIfChanged();
+    /// Frequency the design uses: `frequency` limited below Nyquist.
+    float designFrequency() const;
+    /// One analog prototype section of the current settings.
+    void prototypeSection(double p[6]) const;
+    bool designSecondOrder(double section[5]) const;
+
     int32_t type = kEQFlat;
     int32_t order = 2;
     int32_t bypass = 1;
@@ -145,13 +162,4 @@ public:
         int32_t bypass;
     };
     DesignCache designCache;
-
-private:
-    /// The redesign of update(true).
-    void redesignIfChanged();
-    /// Frequency the design uses: `frequency` limited below Nyquist.
-    float designFrequency() const;
-    /// One analog prototype section of the current settings.
-    void prototypeSection(double p[6]) const;
-    bool designSecondOrder(double section[5]) const;
 };

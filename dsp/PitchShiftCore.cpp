@@ -70,7 +70,7 @@ void Shifter::buildSincTable() {
     }
 }
 
-void Shifter::resetCore() {
+void Shifter::resetCore() noexcept {
     std::memset(shiftRing, 0, sizeof shiftRing);
     std::memset(monoHistory, 0, sizeof monoHistory);
     std::memset(correlationSums, 0, sizeof correlationSums);
@@ -90,7 +90,7 @@ void Shifter::resetCore() {
     updateGeometry();
 }
 
-void Shifter::updateGeometry() {
+void Shifter::updateGeometry() noexcept {
     flushPeriodSums();
     ringSize = (modeSync && !modeSemi) ? 2048 : 65536;
     ringMask = ringSize - 1;
@@ -111,12 +111,12 @@ void Shifter::updateGeometry() {
 // for the entries of parity p at half resolution, so the stride-2 read
 // h[c - 2L] of the new search becomes an ascending run too.
 
-void Shifter::rebuildSearchCopies() {
+void Shifter::rebuildSearchCopies() noexcept {
     searchLayoutMask = windowMask;
     for (int32_t k = 0; k <= windowMask; ++k) storeSearchSample(k, monoHistory[k]);
 }
 
-void Shifter::storeSearchSample(int32_t c, double s) {
+void Shifter::storeSearchSample(int32_t c, double s) noexcept {
     const int32_t w = windowMask + 1;
     const int32_t half = w / 2;
     const int32_t k = c & windowMask;
@@ -130,7 +130,7 @@ void Shifter::storeSearchSample(int32_t c, double s) {
     h[ah + half] = s;
 }
 
-void Shifter::updatePeriodSums(int32_t c, double s, bool oldSearch) {
+void Shifter::updatePeriodSums(int32_t c, double s, bool oldSearch) noexcept {
     const int32_t q = quarterWindow;
     const int32_t k = c & windowMask;
     const double* g = searchHistory + (windowMask - k);  // g[m] = h[c - m]
@@ -163,7 +163,7 @@ void Shifter::updatePeriodSums(int32_t c, double s, bool oldSearch) {
 // once. The earlier sample was stored when it arrived, over the entry one
 // window back; its update reads only entries Q to window - 2 samples back, so
 // that store changed nothing it reads.
-void Shifter::updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch) {
+void Shifter::updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch) noexcept {
     const int32_t q = quarterWindow;
     const int32_t k1 = c1 & windowMask;
     const int32_t k2 = c2 & windowMask;
@@ -207,7 +207,7 @@ void Shifter::updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2,
     }
 }
 
-void Shifter::addPeriodSample(int32_t c, double s) {
+void Shifter::addPeriodSample(int32_t c, double s) noexcept {
     const bool oldSearch = modeOld != 0;
     // A pending sample pairs only with one of the same search kind.
     if (searchPending && (pendingOld != 0) != oldSearch) flushPeriodSums();
@@ -223,15 +223,15 @@ void Shifter::addPeriodSample(int32_t c, double s) {
     storeSearchSample(c, s);
 }
 
-void Shifter::flushPeriodSums() {
+void Shifter::flushPeriodSums() noexcept {
     if (!searchPending) return;
     searchPending = 0;
     updatePeriodSums(pendingCounter, pendingSample, pendingOld != 0);
 }
 
-int32_t Shifter::jumpLength(int32_t n) { return modeSync ? findPeriod() : 2 * n; }
+int32_t Shifter::jumpLength(int32_t n) noexcept { return modeSync ? findPeriod() : 2 * n; }
 
-int32_t Shifter::findPeriod() {
+int32_t Shifter::findPeriod() noexcept {
     flushPeriodSums();
     const int32_t q = quarterWindow;
     int32_t best = 0;
@@ -258,7 +258,7 @@ int32_t Shifter::findPeriod() {
 
 // ---- Readers ----
 
-void Shifter::pushHistoryFrame(double ch0, double ch1) {
+void Shifter::pushHistoryFrame(double ch0, double ch1) noexcept {
     outputIndex = (outputIndex + 1) & kHistoryMask;
     outputHistory[outputIndex][0] = ch0;
     outputHistory[outputIndex][1] = ch1;
@@ -285,7 +285,7 @@ inline int32_t advancePhase(double& readPhase, double r, double& fraction) {
 
 }  // namespace
 
-double Shifter::stepReaders(int32_t n, double increment, double r) {
+double Shifter::stepReaders(int32_t n, double increment, double r) noexcept {
     const int32_t c = writeCounter;
     distanceA += 1;
     distanceB += 1;
@@ -333,42 +333,6 @@ double Shifter::stepReaders(int32_t n, double increment, double r) {
 
 namespace {
 
-// Re-placement rules shared by the geo and the reverse reader: the counters
-// hold the read steps left in the current grain, and a grain placed because
-// its predecessor ran out starts J frames behind the write position.
-template <typename Jump>
-inline void placeGrains(Shifter& s, int32_t n, double increment, Jump jumpLength) {
-    const int32_t c = s.writeCounter;
-    if (s.distanceA >= s.farLimit && s.fadeWeight == 0.0) {
-        const int32_t jump = jumpLength();
-        s.fadeVelocity = increment;
-        s.readerB = (s.readerA + jump) & s.ringMask;
-        s.distanceB = jump;
-        s.startB = s.readerB;
-    }
-    if (s.distanceB >= s.farLimit && s.fadeWeight == 1.0) {
-        const int32_t jump = jumpLength();
-        s.fadeVelocity = -increment;
-        s.readerA = (s.readerB + jump) & s.ringMask;
-        s.distanceA = jump;
-        s.startA = s.readerA;
-    }
-    if (s.distanceA <= n && s.fadeWeight == 0.0) {
-        const int32_t jump = jumpLength();
-        s.fadeVelocity = increment;
-        s.readerB = (c - jump) & s.ringMask;
-        s.distanceB = jump;
-        s.startB = s.readerB;
-    }
-    if (s.distanceB <= n && s.fadeWeight == 1.0) {
-        const int32_t jump = jumpLength();
-        s.fadeVelocity = -increment;
-        s.readerA = (c - jump) & s.ringMask;
-        s.distanceA = jump;
-        s.startA = s.readerA;
-    }
-}
-
 // Cosine crossfade weights 1 - cos((1 - w) pi/2) and 1 - cos(w pi/2); they
 // dip to about 0.293 each in the middle of a crossfade.
 struct CosineWeights {
@@ -385,8 +349,43 @@ struct CosineWeights {
 
 }  // namespace
 
-double Shifter::stepReadersGeo(int32_t n, double increment, double r) {
-    placeGrains(*this, n, increment, [&] { return jumpLength(n); });
+// Re-placement rules shared by the geo and the reverse reader: the counters
+// hold the read steps left in the current grain, and a grain placed because
+// its predecessor ran out starts J frames behind the write position.
+void Shifter::placeGrains(int32_t n, double increment) noexcept {
+    const int32_t c = writeCounter;
+    if (distanceA >= farLimit && fadeWeight == 0.0) {
+        const int32_t jump = jumpLength(n);
+        fadeVelocity = increment;
+        readerB = (readerA + jump) & ringMask;
+        distanceB = jump;
+        startB = readerB;
+    }
+    if (distanceB >= farLimit && fadeWeight == 1.0) {
+        const int32_t jump = jumpLength(n);
+        fadeVelocity = -increment;
+        readerA = (readerB + jump) & ringMask;
+        distanceA = jump;
+        startA = readerA;
+    }
+    if (distanceA <= n && fadeWeight == 0.0) {
+        const int32_t jump = jumpLength(n);
+        fadeVelocity = increment;
+        readerB = (c - jump) & ringMask;
+        distanceB = jump;
+        startB = readerB;
+    }
+    if (distanceB <= n && fadeWeight == 1.0) {
+        const int32_t jump = jumpLength(n);
+        fadeVelocity = -increment;
+        readerA = (c - jump) & ringMask;
+        distanceA = jump;
+        startA = readerA;
+    }
+}
+
+double Shifter::stepReadersGeo(int32_t n, double increment, double r) noexcept {
+    placeGrains(n, increment);
 
     double v;
     const int32_t steps = advancePhase(readPhase, r, v);
@@ -405,8 +404,8 @@ double Shifter::stepReadersGeo(int32_t n, double increment, double r) {
     return v;
 }
 
-double Shifter::stepReadersReverse(int32_t n, double increment, double r) {
-    placeGrains(*this, n, increment, [&] { return jumpLength(n); });
+double Shifter::stepReadersReverse(int32_t n, double increment, double r) noexcept {
+    placeGrains(n, increment);
 
     double v;
     const int32_t steps = advancePhase(readPhase, r, v);
@@ -435,7 +434,7 @@ double Shifter::stepReadersReverse(int32_t n, double increment, double r) {
 
 // ---- One sample ----
 
-void Shifter::shiftSample(double* frame, int32_t n, double increment, double r) {
+void Shifter::shiftSample(double* frame, int32_t n, double increment, double r) noexcept {
     const double x0 = frame[0];
     const double x1 = frame[1];
     const int32_t c = writeCounter;

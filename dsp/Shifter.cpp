@@ -70,11 +70,8 @@ Shifter::Shifter()
 }
 
 void Shifter::reset(int32_t sampleRate) {
-    for (DelayLine& line : delayLines) line.resize(sampleRate);
-    for (EQ& filter : filters) {
-        filter.setSampleRate(static_cast<float>(sampleRate));
-        filter.resetState();
-    }
+    for (DelayLine& line : delayLines) line.reset(sampleRate);
+    for (EQ& filter : filters) filter.reset(static_cast<float>(sampleRate));
     std::memset(dryRing, 0, sizeof dryRing);
     dryIndex = 0;
     resetCore();
@@ -84,7 +81,7 @@ void Shifter::setCharacter(double aliasingAmount, double distortionAmount, doubl
     aliasing = aliasingAmount;
     distortion = distortionAmount;
     const double smoothingCoefficient = 1.0 - std::exp(-smoothingRatio);
-    for (DelayLine& line : delayLines) line.smoothing = smoothingCoefficient;
+    for (DelayLine& line : delayLines) line.setSmoothing(smoothingCoefficient);
 }
 
 void Shifter::setFilter(int32_t eqType, int32_t order) {
@@ -120,21 +117,28 @@ void Shifter::setTopology(int32_t topology, int32_t fxMixPoint, int32_t gainPoin
     gainPoint = gainPointIndex;
 }
 
-void Shifter::process(double* const* channels, int32_t frames, const double* pitch,
-                      const double* wetDry, const double* delay, const double* feedback,
-                      const double* frequency, const double* q, const double* gain,
-                      const double* smoothing, const double* outputMix) {
+void Shifter::process(double* const* channels, int32_t frames,
+                      const ShifterControls& controls) noexcept {
     updateGeometry();
     if (channels == nullptr || channels[0] == nullptr || frames <= 0) return;
     double* const left = channels[0];
     double* const right = channels[1];
+    const double* const pitch = controls.pitch;
+    const double* const wetDry = controls.wetDry;
+    const double* const delay = controls.delay;
+    const double* const feedback = controls.feedback;
+    const double* const frequency = controls.frequency;
+    const double* const q = controls.q;
+    const double* const gain = controls.gain;
+    const double* const smoothing = controls.smoothing;
+    const double* const outputMix = controls.outputMix;
 
     CachedMap ratioOf([](double p) { return std::exp2(clampSignal(2.0 * p, -2.0, 2.0)); });
     CachedMap cutoffOf([](double f) { return 20.0 * std::pow(1100.0, clampSignal(f, 0.0, 1.0)); });
     CachedMap qualityOf([](double x) { return 0.1 * std::pow(100.0, clampSignal(x, 0.0, 1.0)); });
 
     for (int32_t i = 0; i < frames; ++i) {
-        // 1. Control values.
+        // Control values.
         const double r = ratioOf(pitch[i]);
         const double delaySamples = clampSignal(44100.0 * delay[i], 1.0, 44100.0);
         for (DelayLine& line : delayLines) line.setDelay(delaySamples);
@@ -156,7 +160,7 @@ void Shifter::process(double* const* channels, int32_t frames, const double* pit
         // n = 0 is an instant crossfade: a step of 1 takes the weight to its end.
         const double increment = n > 0 ? 1.0 / n : 1.0;
 
-        // 2. Filter controls; a redesign is considered every 128 samples.
+        // Filter controls; a redesign is considered every 128 samples.
         const bool redesign = (writeCounter & 127) == 0;
         for (EQ& filter : filters) {
             filter.setQ(quality);
@@ -164,13 +168,13 @@ void Shifter::process(double* const* channels, int32_t frames, const double* pit
             filter.update(redesign);
         }
 
-        // 3. Inputs.
+        // Inputs.
         const double in0 = left[i];
         const double in1 = right != nullptr ? right[i] : 0.0;
         double x[2] = {in0, in1};
         if (gainPoint == 0) { x[0] *= g; x[1] *= g; }
 
-        // 4. Delay outputs.
+        // Delay outputs.
         double d[2] = {0.0, 0.0};
         for (int32_t c = 0; c < 2; ++c) {
             switch (delayMode) {
@@ -182,7 +186,7 @@ void Shifter::process(double* const* channels, int32_t frames, const double* pit
         }
         if (gainPoint == 2) { d[0] *= g; d[1] *= g; }
 
-        // 5. Filter inside the loop after the delay (topology 1).
+        // Filter inside the loop, after the delay (topology 1).
         const bool filterInFeedback = filterInLoop && filterAfterDelay;
         double z[2] = {0.0, 0.0};
         const double* source = d;
@@ -195,16 +199,16 @@ void Shifter::process(double* const* channels, int32_t frames, const double* pit
             source = z;
         }
 
-        // 6. Feedback with soft saturation, held below overflow.
+        // Feedback with soft saturation, held below overflow.
         for (int32_t c = 0; c < 2; ++c)
             x[c] += limitFeedback(fb * source[c] / (1.0 + distortion * std::fabs(source[c])));
 
-        // 7. Pitch shift.
+        // Pitch shift.
         shiftSample(x, n, increment, r);
         double y[2] = {x[0], x[1]};
         if (gainPoint == 1) { y[0] *= g; y[1] *= g; }
 
-        // 8. Delay write; 9. the filter outside the loop.
+        // Delay write, and the filter outside the loop.
         if (filterInLoop && !filterAfterDelay) {  // topology 2
             z[0] = y[0];
             z[1] = y[1];
@@ -225,17 +229,17 @@ void Shifter::process(double* const* channels, int32_t frames, const double* pit
         }
         if (gainPoint == 3 && !filterInFeedback) { z[0] *= g; z[1] *= g; }
 
-        // 10. Effects mix.
+        // Effects mix.
         const double* mixSource = fxMixFromFilter ? z : d;
         double o[2];
         for (int32_t c = 0; c < 2; ++c) o[c] = y[c] + mix * (mixSource[c] - y[c]);
         if (gainPoint == 4) { o[0] *= g; o[1] *= g; }
 
-        // 11. Dry path, 288 samples late; 12. wet/dry. The dry ring wraps at
+        // Dry path, kDryDelay samples late, and the wet/dry mix. The dry ring wraps at
         // its own size, not at the shifter ring's: a shifter ring that shrinks
         // with a mode change would otherwise send its index back into entries
         // written long before, and the dry signal would play stale input for
-        // 288 samples.
+        // kDryDelay samples.
         const int32_t dryRead = (dryIndex - kDryDelay) & kDryMask;
         const double dry0 = dryRing[0][dryRead];
         const double dry1 = dryRing[1][dryRead];

@@ -5,20 +5,39 @@
 #include "dsp/DelayLine.h"
 #include "dsp/EQ.h"
 
+/// The nine per-sample control signals of one `Shifter::process` call, in the
+/// effect's destination order. Each points to one value per frame.
+struct ShifterControls {
+    const double* wetDry;     ///< wet share 0..1
+    const double* pitch;      ///< 1.0 = two octaves up, -1.0 two octaves down
+    const double* delay;      ///< delay time in seconds
+    const double* feedback;   ///< normalised 0..1 (0.5 = no feedback)
+    const double* frequency;  ///< filter frequency, normalised 0..1
+    const double* q;          ///< filter Q, normalised 0..1
+    const double* gain;       ///< gain, normalised 0..1 (0.5 = unity)
+    const double* smoothing;  ///< crossfade smoothing, normalised 0..1
+    const double* outputMix;  ///< effects mix 0..1
+};
+
 /// One complete sound engine: a two-read-pointer pitch shifter followed by an
 /// interpolating delay with feedback and a resonant filter, a gain stage that
 /// can sit at five points of the chain, an effects mix, a soft saturation of the
-/// fed-back signal and a dry path delayed by 288 samples (the effect's latency).
+/// fed-back signal and a dry path delayed by kDryDelay samples (the effect's
+/// latency).
 ///
 /// The engine processes one or two channels in place, a block per call, and
 /// takes nine per-sample control signals besides its settings. It knows nothing
 /// of parameters, hosts or editors.
 ///
+/// Lifecycle, as for every DSP unit here: construction allocates (fixed
+/// arrays, the filters and the delay rings); reset(sampleRate) sets the rate
+/// and zeroes every ring, sum, history and reader value; process is noexcept
+/// and allocates nothing.
+///
 /// Calling context: `reset` and `process` run on the audio thread (never at
 /// the same time); the setters run on whichever thread applies the effect's
 /// parameters, without locking, and take effect at the next sample that reads
-/// them. Nothing here allocates after construction except `reset`, which
-/// resizes the two delay rings to the new sample rate.
+/// them.
 ///
 /// The object holds about 2.3 MB of fixed arrays: create it on the heap.
 /// The per-sample core (shiftSample, the three reader variants, the period
@@ -33,7 +52,7 @@ public:
     static constexpr int32_t kSincTableSize = 16384;
     static constexpr int32_t kOutputHistoryFrames = 64;
     static constexpr int32_t kInterpolationTaps = 64;
-    /// Latency of the dry path, in samples.
+    /// Length of the dry path in samples: the latency of the engine.
     static constexpr int32_t kDryDelay = 288;
 
     Shifter();
@@ -41,23 +60,19 @@ public:
     Shifter(const Shifter&) = delete;
     Shifter& operator=(const Shifter&) = delete;
 
-    /// Audio thread, outside a block. Resizes and clears both delay rings to
-    /// sampleRate + 1024 samples (never fewer than the longest delay, 44100
-    /// samples, and its taps need), gives the filters the rate and clears them,
-    /// and zeroes every ring, sum, history and reader value. Settings stay.
+    /// Audio thread, outside a block. Resets both delay rings for the rate
+    /// (sampleRate + 1024 samples, never fewer than the longest delay, 44100
+    /// samples, and its taps need), gives the filters the rate and clears
+    /// them, and zeroes every ring, sum, history and reader value. Settings
+    /// stay.
     virtual void reset(int32_t sampleRate);
 
     /// Audio thread. Processes `frames` samples of channels[0] (and channels[1]
-    /// unless it is null) in place. Each signal points to one value per frame:
-    /// pitch (1.0 = two octaves up), wet share 0..1, delay in seconds, feedback,
-    /// filter frequency, filter Q, gain, crossfade smoothing and effects mix as
-    /// normalised positions 0..1. The signal fed back into the shifter is held
-    /// within +-1e6, so a loop whose gain exceeds 1 stays finite. Allocates
-    /// nothing.
-    virtual void process(double* const* channels, int32_t frames, const double* pitch,
-                         const double* wetDry, const double* delay, const double* feedback,
-                         const double* frequency, const double* q, const double* gain,
-                         const double* smoothing, const double* outputMix);
+    /// unless it is null) in place, under the control signals of `controls`.
+    /// The signal fed back into the shifter is held within +-1e6, so a loop
+    /// whose gain exceeds 1 stays finite.
+    virtual void process(double* const* channels, int32_t frames,
+                         const ShifterControls& controls) noexcept;
 
     /// Aliasing amount 0..1, feedback distortion 0..1 and the delay smoothing
     /// ratio c (frequency / sample rate); the delay lines smooth with 1 - e^-c.
@@ -78,6 +93,9 @@ public:
     /// (0 delay, nonzero filter) and gain point (0 input .. 4 mix).
     virtual void setTopology(int32_t topology, int32_t fxMixPoint, int32_t gainPointIndex);
 
+private:
+    friend struct ShifterProbe;
+
     // ---- Pitch-shift core (PitchShiftCore.cpp) ----
 
     /// Shifts one frame in place: writes it into the ring, advances the
@@ -85,21 +103,20 @@ public:
     /// or 1 for an instant crossfade) and interpolates the reader output.
     /// r lies in 0.25..4, as `process` gives it; the kernel indices stay in
     /// the table for every r in that range.
-    void shiftSample(double* frame, int32_t n, double increment, double r);
+    void shiftSample(double* frame, int32_t n, double increment, double r) noexcept;
     /// Forward reader: advances both readers for one input sample, appends the
     /// whole read steps to `outputHistory`, returns the fraction 0 <= v < 1.
-    double stepReaders(int32_t n, double increment, double r);
+    double stepReaders(int32_t n, double increment, double r) noexcept;
     /// Forward reader whose grains restart J frames behind the write position,
     /// with cosine crossfade weights.
-    double stepReadersGeo(int32_t n, double increment, double r);
+    double stepReadersGeo(int32_t n, double increment, double r) noexcept;
     /// Reader playing each grain backwards from where it was placed.
-    double stepReadersReverse(int32_t n, double increment, double r);
+    double stepReadersReverse(int32_t n, double increment, double r) noexcept;
     /// Lag in samples of the best period candidate over the current window
     /// (brings the period-search sums up to date first).
-    int32_t findPeriod();
+    int32_t findPeriod() noexcept;
 
-    // ---- State. Public so that tests and benchmarks can look inside; the
-    // effect drives the engine through the operations above only. ----
+    // ---- State ----
 
     alignas(64) double shiftRing[kShiftRingFrames][2];
     alignas(64) double dryRing[2][kDryRingFrames];
@@ -162,7 +179,7 @@ public:
 
     /// Recomputes the ring and window geometry from the mode flags; `process`
     /// calls it at the start of every block.
-    void updateGeometry();
+    void updateGeometry() noexcept;
 
     /// Period-search step of shiftSample (synchronised modes) for the mono
     /// sample s at counter c: the sums over quarterWindow lags (two
@@ -171,9 +188,9 @@ public:
     /// sample behind until the next sample, `findPeriod`, `flushPeriodSums`,
     /// the end of `process` or a geometry change; the values they reach are
     /// those of one update per sample.
-    void addPeriodSample(int32_t c, double s);
+    void addPeriodSample(int32_t c, double s) noexcept;
     /// Applies a pending period-search update, if any.
-    void flushPeriodSums();
+    void flushPeriodSums() noexcept;
 
     /// Period-search sample whose update waits for its pair.
     double pendingSample;
@@ -181,21 +198,22 @@ public:
     uint8_t pendingOld;
     uint8_t searchPending;
 
-private:
     /// Jump length J of a re-placement: the detected period in the
     /// synchronised modes, else 2n.
-    int32_t jumpLength(int32_t n);
+    int32_t jumpLength(int32_t n) noexcept;
+    /// Re-placement rules shared by the geo and the reverse reader.
+    void placeGrains(int32_t n, double increment) noexcept;
     /// Updates the sums (old or new search) for one sample / two samples in order.
-    void updatePeriodSums(int32_t c, double s, bool oldSearch);
-    void updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch);
+    void updatePeriodSums(int32_t c, double s, bool oldSearch) noexcept;
+    void updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch) noexcept;
     /// Stores s as the `monoHistory` entry of sample c, and in the copies.
-    void storeSearchSample(int32_t c, double s);
+    void storeSearchSample(int32_t c, double s) noexcept;
     /// Lays the search copies out afresh from `monoHistory` for windowMask.
-    void rebuildSearchCopies();
+    void rebuildSearchCopies() noexcept;
     /// Appends one frame to `outputHistory` (and its tap copy).
-    void pushHistoryFrame(double ch0, double ch1);
+    void pushHistoryFrame(double ch0, double ch1) noexcept;
     /// Builds the windowed-sinc table.
     void buildSincTable();
     /// Zeroes the core state.
-    void resetCore();
+    void resetCore() noexcept;
 };

@@ -128,12 +128,11 @@ void Plug::resume() {
     for (int k = 0; k < 3; ++k) {
         displayValues[k].f = 0.0f;
         displayValues[3 + k].i = 0;
-        lfoSmoothState[k] = 0.0;
+        lfoSmoothers[k].reset();
         lfoShapes[k].render(kLFOTableSize, lfoTables[k], 0.04f);
     }
 
-    for (double& s : envelopeState) s = 0.0;
-    envelopeLevel = 0.0;
+    envelopeFollower.reset();
 
     noteOffset = 0.0;
     shapesChanged = true;

@@ -26,19 +26,21 @@
 //   3. processReplacing / processDoubleReplacing with 4 input and 2 output
 //      pointers: stereo in[0], in[1] main, in[2], in[3] side chain; mono
 //      in[0] main, in[1] side chain, out[1] null. Absent inputs are null.
-//      The host callback answers audioMasterGetTime (mask 0x2E00) with the
-//      transport, or 0.
+//      The host callback answers audioMasterGetTime (tempo, musical position,
+//      bars and time signature asked for) with the transport, or 0.
 //   4. processEvents for MIDI notes and pitch bend (effective from the next block).
 //   5. getChunk(&data, false) / setChunk(data, size, false): the whole state as
 //      a bank; the effect keeps owning the data until its next getChunk,
 //      resume or destruction.
-//   6. Latency: AEffect::initialDelay, 288 or 0 while bypassed, updated by the
+//   6. Latency: AEffect::initialDelay, kLatencySamples or 0 while bypassed, updated by the
 //      idle tick, which announces a change with audioMasterIOChanged.
 
 #include <cstdint>
 #include <string>
 
+#include "dsp/EnvelopeFollower.h"
 #include "dsp/LFOShape.h"
+#include "dsp/OnePoleSmoother.h"
 #include "dsp/Shifter.h"
 #include "framework/PlugBaseJSON.h"
 
@@ -60,7 +62,8 @@ public:
     static constexpr int kLFOTableSize = 2048;
     static constexpr int kHistorySize = 8192;
     static constexpr int kNumWorkBuffers = 15;
-    static constexpr int kLatencySamples = 288;
+    /// The engines' dry-path length.
+    static constexpr int kLatencySamples = Shifter::kDryDelay;
 
     /// `hostCallback`: the host the effect talks to (the adapter's callback; may be null).
     explicit Plug(audioMasterCallback hostCallback);
@@ -95,7 +98,7 @@ public:
     virtual const char* getDefaultsPath();
     /// LFO k's shape (k = 0..2), edited in place by the shape editor; null outside.
     virtual LFOShape* getLFOShape(int k);
-    /// Latency 288, 0 while bypassed; tells the host when it changed.
+    /// Latency kLatencySamples, 0 while bypassed; tells the host when it changed.
     virtual void updateLatency();
     /// "Sync New Extra Range" into both engines, then the editor's settings.
     virtual void applyGlobalSettings();
@@ -126,15 +129,8 @@ public:
     DisplayValue displayValues[24];
     double noteOffset = 0.0;
     double pitchBend = 8192.0;
-    double envelopeFilter[5] = {0, 0, 0, 0, 0};
-    double envelopeState[4] = {0, 0, 0, 0};
-    double envelopeLevel = 0.0;
-    double attackCoefficient = 0.0;
-    double releaseCoefficient = 0.0;
-    double envelopeThreshold = 0.0;
-    double envelopeScale = 1.0;
-    double lfoSmoothState[3] = {0, 0, 0};
-    double lfoSmoothCoefficient[3] = {0, 0, 0};
+    EnvelopeFollower envelopeFollower;
+    OnePoleSmoother lfoSmoothers[3];
     float envelopeHistory[kHistorySize];
     int historyWriteIndex = 0;
     bool shapesChanged = false;

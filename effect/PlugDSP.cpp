@@ -37,12 +37,6 @@ int tableIndex(float plain, int count) {
     return std::clamp(i, 0, count - 1);
 }
 
-/// One-pole coefficient reaching about 86 % in `ms` milliseconds; 0 for 0 ms.
-double onePoleCoefficient(double sampleRate, double ms) {
-    if (ms == 0.0) return 0.0;
-    return 1.0 - std::exp(-2.0 / (sampleRate * ms * 0.001));
-}
-
 }  // namespace
 
 void Plug::renderDirtyTables() {
@@ -61,27 +55,11 @@ void Plug::updateDSP(bool) {
     bypassed = plain(kBypass) != 0.0f;
 
     static const int smoothParams[3] = {kSmooth1, kSmooth2, kSmooth3};
-    for (int k = 0; k < 3; ++k) lfoSmoothCoefficient[k] = onePoleCoefficient(fs, plain(smoothParams[k]));
+    for (int k = 0; k < 3; ++k) lfoSmoothers[k].setTime(fs, plain(smoothParams[k]));
     renderDirtyTables();
 
-    // Envelope low-pass: second-order, Q = sqrt(2) (RBJ cookbook form with
-    // alpha = sin(w) / (2 Q)). The corner stays below Nyquist so that the
-    // design remains stable at low sample rates.
-    const double cornerHz = std::min<double>(plain(kEnvLPF), 0.45 * fs);
-    const double w = 2.0 * M_PI * cornerHz / fs;
-    const double alpha = std::sin(w) / std::sqrt(8.0);
-    const double c = std::cos(w);
-    const double norm = 1.0 + alpha;
-    envelopeFilter[0] = 0.5 * (1.0 - c) / norm;
-    envelopeFilter[1] = (1.0 - c) / norm;
-    envelopeFilter[2] = 0.5 * (1.0 - c) / norm;
-    envelopeFilter[3] = -2.0 * c / norm;
-    envelopeFilter[4] = (1.0 - alpha) / norm;
-
-    attackCoefficient = onePoleCoefficient(fs, plain(kEnvAttack));
-    releaseCoefficient = onePoleCoefficient(fs, plain(kEnvRelease));
-    envelopeThreshold = std::pow(10.0, plain(kEnvThresh) * 0.05);
-    envelopeScale = std::pow(10.0, plain(kEnvScale) * 0.05);
+    envelopeFollower.design(fs, {plain(kEnvLPF), plain(kEnvAttack), plain(kEnvRelease), plain(kEnvThresh),
+                                 plain(kEnvScale)});
 
     stereoMode = static_cast<int>(plain(kStereoMode));
 

@@ -8,38 +8,7 @@
 #include "effect/Plug.h"
 
 void followEnvelope(VstInt32 frames, double* buffer, Plug* effect) {
-    const double b0 = effect->envelopeFilter[0];
-    const double b1 = effect->envelopeFilter[1];
-    const double b2 = effect->envelopeFilter[2];
-    const double a1 = effect->envelopeFilter[3];
-    const double a2 = effect->envelopeFilter[4];
-    double x1 = effect->envelopeState[0];
-    double x2 = effect->envelopeState[1];
-    double y1 = effect->envelopeState[2];
-    double y2 = effect->envelopeState[3];
-    double level = effect->envelopeLevel;
-    const double attack = effect->attackCoefficient;
-    const double release = effect->releaseCoefficient;
-    const double threshold = effect->envelopeThreshold;
-    const double scale = effect->envelopeScale;
-
-    for (VstInt32 i = 0; i < frames; ++i) {
-        const double m = std::fabs(buffer[i]);
-        const double y = b0 * m + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = m;
-        y2 = y1;
-        y1 = y;
-        level += (y - level) * (y > level ? attack : release);
-        const double above = level - threshold;
-        buffer[i] = scale * (above > 0.0 ? above : 0.0);
-    }
-
-    effect->envelopeState[0] = x1;
-    effect->envelopeState[1] = x2;
-    effect->envelopeState[2] = y1;
-    effect->envelopeState[3] = y2;
-    effect->envelopeLevel = level;
+    effect->envelopeFollower.process(buffer, frames);
 }
 
 int writeEnvelopeHistory(int writeIndex, const double* buffer, float* history, VstInt32 frames) {
@@ -57,10 +26,8 @@ int writeEnvelopeHistory(int writeIndex, const double* buffer, float* history, V
 }
 
 void Plug::runSequencer(const VstTimeInfo* time, VstInt32 frames) {
-    constexpr int32_t kTempoValid = 0x400;
-    constexpr int32_t kPpqValid = 0x200;
     if (getParameterPlain(kPresetSequence) == 0.0f) return;
-    if (!(time->flags & kTempoValid) || !(time->flags & kPpqValid)) return;
+    if (!(time->flags & kVstTempoValid) || !(time->flags & kVstPpqPosValid)) return;
 
     const double tempo = time->tempo == 0.0 ? 120.0 : time->tempo;
     const double samplesPerBeat = getSampleRate() * 60.0 / tempo;

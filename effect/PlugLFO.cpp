@@ -28,10 +28,6 @@ double tempoSyncSeconds(int index, float beatsPerMinute) {
 
 namespace {
 
-constexpr int32_t kTempoValid = 0x400;
-constexpr int32_t kTimeSigValid = 0x2000;
-constexpr int32_t kPlaying = 0x2;
-
 constexpr int kShapeKindRandom = 6;         // "C Random"
 constexpr int kShapeKindRandomStepped = 7;  // "C Rnd S"
 
@@ -61,7 +57,7 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
     static const int swingParams[3] = {kSwing1, kSwing2, kSwing3};
     static const int phaseParams[3] = {kPhase1, kPhase2, kPhase3};
 
-    if (!time || !(time->flags & kTempoValid) || time->tempo == 0.0) return;
+    if (!time || !(time->flags & kVstTempoValid) || time->tempo == 0.0) return;
 
     const double fs = getSampleRate();
     const double samplesPerBeat = fs * 60.0 / time->tempo;
@@ -72,7 +68,7 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
     const double beatSamples = std::trunc(samplesPerBeat);  // S
 
     double barRatio = 1.0;
-    if (time->flags & kTimeSigValid) {
+    if (time->flags & kVstTimeSigValid) {
         if (time->timeSigDenominator == 0) return;
         barRatio = static_cast<double>(time->timeSigNumerator) / time->timeSigDenominator;
     }
@@ -89,7 +85,7 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
     const int phaseOffset = static_cast<int>(2048.0 * getParameterPlain(phaseParams[k]) / 360.0);  // H
     const double swing = getParameterPlain(swingParams[k]) * 0.01;
     const double firstBeat = (5.0 + swing) / (5.0 - swing);  // I
-    const bool playing = (time->flags & kPlaying) != 0;
+    const bool playing = (time->flags & kVstTransportPlaying) != 0;
     // The kind is a stored GUI value: anything outside the int range (a
     // hostile chunk) names no kind rather than overflowing the conversion.
     const float kindValue = programGUIData[getProgram()].guiValues[4 + k];
@@ -97,8 +93,6 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
     const bool randomKind = kind == kShapeKindRandom || kind == kShapeKindRandomStepped;
 
     const float* table = lfoTables[k];
-    const double coefficient = lfoSmoothCoefficient[k];
-    double state = lfoSmoothState[k];
     int last = displayValues[3 + k].i;
     double swung = 0.0;  // P of the last sample
 
@@ -116,11 +110,11 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
         }
         if (playing) position += 1.0;
         last = index;
-        state += (table[index] - state) * coefficient;
-        out[i] = state;
+        out[i] = table[index];
     }
+    // The smoothing needs nothing from the table walk but its values.
+    lfoSmoothers[k].process(out, frames);
 
-    lfoSmoothState[k] = state;
     displayValues[3 + k].i = last;
     if (frames > 0) {
         // Whole cycles; the editor shows the fraction. Far out positions are

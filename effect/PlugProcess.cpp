@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr VstInt32 kTimeInfoFilter = 0x2E00;  // time signature, bars, tempo, musical position
-constexpr int32_t kTempoValid = 0x400;
+// What the block asks of the transport: time signature, bars, tempo and
+// musical position.
+constexpr VstInt32 kTimeInfoFilter = kVstTimeSigValid | kVstBarsValid | kVstTempoValid | kVstPpqPosValid;
 
 enum WorkBuffer { kLeft = 0, kRight = 1, kLFO1 = 2, kEnvelope = 5, kDest1 = 6 };
 
@@ -90,7 +91,7 @@ void Plug::runBlock(Sample** inputs, Sample** outputs, VstInt32 frames) {
     Sample* out1 = outputs ? outputs[1] : nullptr;
     Sample* outs[2] = {out0, out1};
 
-    // 1. Inputs to outputs; an output without its input is silent.
+    // Inputs to outputs; an output without its input is silent.
     if (frames > 0) {
         for (int c = 0; c < 2; ++c) {
             Sample* in = inputs ? inputs[c] : nullptr;
@@ -99,11 +100,11 @@ void Plug::runBlock(Sample** inputs, Sample** outputs, VstInt32 frames) {
             else if (in != outs[c]) std::memmove(outs[c], in, sizeof(Sample) * static_cast<size_t>(frames));
         }
     }
-    // 2. Bypass passes the input; an empty or negative block has nothing to
+    // Bypass passes the input; an empty or negative block has nothing to
     // process and keeps the work buffers.
     if (bypassed || frames <= 0) return;
 
-    // 3., 4. Work buffers, and the channels in double precision.
+    // Work buffers, and the channels in double precision.
     allocateBuffers(frames);
     if (bufferCapacity < frames) return;  // no memory for a block this long
     double* left = workBuffers[kLeft];
@@ -113,19 +114,19 @@ void Plug::runBlock(Sample** inputs, Sample** outputs, VstInt32 frames) {
         right[i] = out1 ? static_cast<double>(out1[i]) : 0.0;
     }
 
-    // 5., 6. Transport, LFOs, sequencer.
+    // Transport, LFOs, sequencer.
     const VstTimeInfo* time = getTimeInfo(kTimeInfoFilter);
     double tempo = 120.0;
     // The synced delay takes the tempo in single precision: a tempo that does
     // not fit one counts as no valid tempo, like a non-finite one.
-    if (time && (time->flags & kTempoValid) && time->tempo != 0.0 && std::fabs(time->tempo) < 1.0e38)
+    if (time && (time->flags & kVstTempoValid) && time->tempo != 0.0 && std::fabs(time->tempo) < 1.0e38)
         tempo = time->tempo;
     if (time) {
         for (int k = 0; k < 3; ++k) generateLFO(k, time, workBuffers[kLFO1 + k], frames);
         runSequencer(time, frames);
     }
 
-    // 7. Envelope follower input by its source: 0 main and side chain, 1 side
+    // Envelope follower input by its source: 0 main and side chain, 1 side
     // chain only, 2 main only.
     const int source = static_cast<int>(getParameterPlain(kEnvSource));
     double* envelope = workBuffers[kEnvelope];
@@ -150,12 +151,13 @@ void Plug::runBlock(Sample** inputs, Sample** outputs, VstInt32 frames) {
     followEnvelope(frames, envelope, this);
     historyWriteIndex = writeEnvelopeHistory(historyWriteIndex, envelope, envelopeHistory, frames);
 
-    // 8.-11. Destinations, pitch lock, routing.
+    // Destinations, pitch lock, stereo routing.
     double* const* dest = workBuffers + kDest1;
+    const ShifterControls controls = {dest[0], dest[1], dest[2], dest[3], dest[4],
+                                      dest[5], dest[6], dest[7], dest[8]};
     auto runEngine = [&](Shifter& engine, double* channel0, double* channel1) {
         double* channels[2] = {channel0, channel1};
-        engine.process(channels, frames, dest[1], dest[0], dest[2], dest[3], dest[4], dest[5], dest[6], dest[7],
-                       dest[8]);
+        engine.process(channels, frames, controls);
     };
 
     buildDestinations(0, frames, tempo);
@@ -184,7 +186,7 @@ void Plug::runBlock(Sample** inputs, Sample** outputs, VstInt32 frames) {
         runEngine(engineA, left, right);
     }
 
-    // 12. Back to the host's sample type.
+    // Back to the host's sample type.
     for (VstInt32 i = 0; i < frames; ++i) {
         if (out0) out0[i] = static_cast<Sample>(left[i]);
         if (out1) out1[i] = static_cast<Sample>(right[i]);

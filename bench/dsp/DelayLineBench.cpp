@@ -18,8 +18,8 @@ void delayLineRead(benchmark::State& state)
 {
     const auto method = static_cast<ReadMethod>(state.range(0));
     DelayLine line;
-    line.resize(48000);
-    line.smoothing = 1.0 - std::exp(-100.0 / 48000.0);
+    line.reset(48000);
+    line.setSmoothing(1.0 - std::exp(-100.0 / 48000.0));
     std::vector<double> input(kBlock), delays(kBlock);
     for (int n = 0; n < kBlock; ++n) {
         input[n] = std::sin(0.01 * n) + 0.3 * std::sin(0.37 * n);

@@ -16,6 +16,7 @@
 
 #include "dsp/PitchShiftCore.h"
 #include "dsp/Shifter.h"
+#include "support/DSPProbes.h"
 
 double referenceNanosecondsPerMultiplyAdd(int32_t length);
 
@@ -89,6 +90,9 @@ static void BM_ShifterProcess(benchmark::State& state) {
         delay(kBlock, 0.25), feedback(kBlock, 0.8), frequency(kBlock, 0.7), q(kBlock, 0.3),
         gain(kBlock, 0.5), smoothing(kBlock, 0.3), mix(kBlock, 0.5);
     const std::vector<double> source0 = noise(kBlock * 64, 1), source1 = noise(kBlock * 64, 2);
+    const ShifterControls controls = {wet.data(),       pitch.data(), delay.data(),     feedback.data(),
+                                      frequency.data(), q.data(),     gain.data(),      smoothing.data(),
+                                      mix.data()};
     std::vector<double> left(kBlock), right(kBlock);
     size_t at = 0;
     for (auto _ : state) {
@@ -96,8 +100,7 @@ static void BM_ShifterProcess(benchmark::State& state) {
         std::copy(source1.begin() + at, source1.begin() + at + kBlock, right.begin());
         at = (at + kBlock) % source0.size();
         double* channels[2] = {left.data(), stereo ? right.data() : nullptr};
-        s->process(channels, kBlock, pitch.data(), wet.data(), delay.data(), feedback.data(),
-                   frequency.data(), q.data(), gain.data(), smoothing.data(), mix.data());
+        s->process(channels, kBlock, controls);
         benchmark::DoNotOptimize(left.data());
         benchmark::ClobberMemory();
     }
@@ -106,7 +109,7 @@ static void BM_ShifterProcess(benchmark::State& state) {
     // Multiply-adds per sample of the engine's work (two channels are
     // processed in mono too): interpolation 64 x 2, period search 2 per lag,
     // four biquads of 5 per channel, the 8-tap Lagrange read per channel.
-    const double macs = 128.0 + (m.sync ? 2.0 * s->quarterWindow : 0.0) + 40.0 + 16.0;
+    const double macs = 128.0 + (m.sync ? 2.0 * ShifterProbe(*s).quarterWindow : 0.0) + 40.0 + 16.0;
     state.counters["MACs/sample"] = macs;
     state.counters["vsRef"] = ratioToTime(samples * macs * referenceNanosecondsPerMultiplyAdd(64) * 1e-9);
 }
@@ -129,7 +132,7 @@ static void BM_Interpolation(benchmark::State& state) {
     int32_t base = 0;
     for (auto _ : state) {
         double a0, a1;
-        sincInterpolate(s->sincTable + i0[phase], stride, h.data() + base, h.data() + 128 + base, a0, a1);
+        sincInterpolate(ShifterProbe(*s).sincTable + i0[phase], stride, h.data() + base, h.data() + 128 + base, a0, a1);
         benchmark::DoNotOptimize(a0);
         benchmark::DoNotOptimize(a1);
         phase ^= 1;
@@ -150,17 +153,18 @@ static void BM_PeriodUpdate(benchmark::State& state) {
     auto s = std::make_unique<Shifter>();
     s->setModeFlags(variant == 0, 0, 1, 0, 0);
     s->setExtraRange(variant == 2);
-    s->updateGeometry();
+    ShifterProbe core(*s);
+    core.updateGeometry();
     const std::vector<double> input = noise(4096, 4);
     int32_t c = 0;
     for (auto _ : state) {
         const double x = input[c & 4095];
-        s->addPeriodSample(c, x);
-        c = (c + 1) & s->ringMask;
+        core.addPeriodSample(c, x);
+        c = (c + 1) & core.ringMask;
         benchmark::ClobberMemory();
     }
     const double samples = static_cast<double>(state.iterations());
-    const int32_t macs = 2 * s->quarterWindow;
+    const int32_t macs = 2 * core.quarterWindow;
     setThroughput(state, samples);
     state.counters["MACs/sample"] = macs;
     state.counters["vsRef"] = ratioToTime(samples * macs * referenceNanosecondsPerMultiplyAdd(macs) * 1e-9);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "effect/Plug.h"
+#include "support/DSPProbes.h"
 
 namespace {
 
@@ -127,10 +128,11 @@ std::unique_ptr<Plug> makeEffect(const Config& c) {
 
 int engineRuns(const Plug& p) { return p.stereoMode != 0 ? 2 : 1; }
 
-double engineMacsPerFrame(const Shifter& e) {
+double engineMacsPerFrame(Shifter& engine) {
+    ShifterProbe e(engine);
     double macs = 128.0;
     if (e.modeSync) macs += 2.0 * e.quarterWindow;
-    macs += 10.0 * e.filters[0].sectionCount;
+    macs += 10.0 * EQProbe(e.filters[0]).sectionCount;
     return macs;
 }
 
@@ -229,7 +231,7 @@ public:
         benchmark::DoNotOptimize(l.data());
     }
 
-    double macsPerFrame() const {
+    double macsPerFrame() {
         return engineMacsPerFrame(p->engineA) + (both ? engineMacsPerFrame(p->engineB) : 0.0);
     }
 
@@ -237,8 +239,9 @@ private:
     static void run(Shifter& e, const Destinations& dest, double* a, double* b) {
         double* ch[2] = {a, b};
         const auto& d = dest.d;
-        e.process(ch, kFrames, d[1].data(), d[0].data(), d[2].data(), d[3].data(), d[4].data(), d[5].data(),
-                  d[6].data(), d[7].data(), d[8].data());
+        const ShifterControls controls = {d[0].data(), d[1].data(), d[2].data(), d[3].data(), d[4].data(),
+                                          d[5].data(), d[6].data(), d[7].data(), d[8].data()};
+        e.process(ch, kFrames, controls);
     }
 
     std::unique_ptr<Plug> p;

@@ -2,6 +2,7 @@
 // exact, the all-pass coefficient and its fractional delay, the crossfades,
 // and reads that stay inside the ring.
 #include "dsp/DelayLine.h"
+#include "support/DSPProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -38,27 +39,28 @@ const Method kPlainReads[] = {
 TEST(DelayLine, ConstructionAndResize)
 {
     DelayLine line(5.0);
-    EXPECT_EQ(line.size, 48000);
-    EXPECT_EQ(line.delay, 5.0);
-    EXPECT_EQ(line.smoothing, 0.001);
-    EXPECT_EQ(line.fadePosition, 0.0);
+    DelayLineProbe probe(line);
+    EXPECT_EQ(probe.size, 48000);
+    EXPECT_EQ(probe.delay, 5.0);
+    EXPECT_EQ(probe.smoothing, 0.001);
+    EXPECT_EQ(probe.fadePosition, 0.0);
 
     fill(line, 100, [](int n) { return n + 1.0; });
-    line.allpassState = 0.5;
-    line.targetDelay = 40.0;
-    line.fadeFromDelay = 3.0;
-    line.smoothing = 0.2;
-    line.resize(96000);
-    EXPECT_EQ(line.size, 96000 + 1024);
-    EXPECT_EQ(line.writeIndex, 0);
-    EXPECT_EQ(line.allpassState, 0.0);
-    for (int age = 0; age < line.size; ++age)
-        ASSERT_EQ(line.sampleAt(age), 0.0);
+    probe.allpassState = 0.5;
+    probe.targetDelay = 40.0;
+    probe.fadeFromDelay = 3.0;
+    probe.smoothing = 0.2;
+    line.reset(96000);
+    EXPECT_EQ(probe.size, 96000 + 1024);
+    EXPECT_EQ(probe.writeIndex, 0);
+    EXPECT_EQ(probe.allpassState, 0.0);
+    for (int age = 0; age < probe.size; ++age)
+        ASSERT_EQ(probe.sampleAt(age), 0.0);
     // Delays, smoothing and fade state survive a reset.
-    EXPECT_EQ(line.delay, 5.0);
-    EXPECT_EQ(line.targetDelay, 40.0);
-    EXPECT_EQ(line.fadeFromDelay, 3.0);
-    EXPECT_EQ(line.smoothing, 0.2);
+    EXPECT_EQ(probe.delay, 5.0);
+    EXPECT_EQ(probe.targetDelay, 40.0);
+    EXPECT_EQ(probe.fadeFromDelay, 3.0);
+    EXPECT_EQ(probe.smoothing, 0.2);
 }
 
 TEST(DelayLine, ReadsAreExactOnDcAndRamps)
@@ -80,15 +82,16 @@ TEST(DelayLine, ReadsAreExactOnDcAndRamps)
 TEST(DelayLine, WholePositionsReadThatSampleExactly)
 {
     DelayLine line;
+    DelayLineProbe probe(line);
     unsigned noise = 12345;  // a fixed linear congruential sequence
     fill(line, 50000, [&](int) {
         noise = noise * 1103515245u + 12345u;
         return static_cast<double>(noise % 20001) / 10000.0 - 1.0;
     });
     for (int age : {1, 2, 3, 10, 999, 44100}) {
-        EXPECT_EQ(line.readLinear(false, age), line.sampleAt(age)) << age;
+        EXPECT_EQ(line.readLinear(false, age), probe.sampleAt(age)) << age;
         for (int order : {0, 1, 3, 7})
-            EXPECT_EQ(line.readLagrange(order, false, age), line.sampleAt(age)) << age << " order " << order;
+            EXPECT_EQ(line.readLagrange(order, false, age), probe.sampleAt(age)) << age << " order " << order;
     }
     EXPECT_EQ(line.readLagrange(-1, false, 3.0), 0.0);
 }
@@ -99,7 +102,8 @@ TEST(DelayLine, LagrangeReproducesPolynomialsOfItsOrder)
 {
     for (int order : {3, 7}) {
         DelayLine line;
-        const int count = line.size + 5;  // the write index is now 5
+        DelayLineProbe probe(line);
+        const int count = probe.size + 5;  // the write index is now 5
         const double centre = count - 6.0;
         auto poly = [order, centre](double n) {
             const double u = (n - centre) / 4.0;
@@ -122,14 +126,15 @@ TEST(DelayLine, LagrangeReproducesPolynomialsOfItsOrder)
 TEST(DelayLine, AllpassCoefficientAtHalfSample)
 {
     DelayLine line(10.5);
+    DelayLineProbe probe(line);
     fill(line, 20, [](int n) { return n * n + 1.0; });
-    const double a = line.sampleAt(10);
-    const double b = line.sampleAt(11);
+    const double a = probe.sampleAt(10);
+    const double b = probe.sampleAt(11);
     const double first = line.readAllpass();
     EXPECT_DOUBLE_EQ(first, 0.333333 * a + b);
-    EXPECT_EQ(line.allpassState, first);
+    EXPECT_EQ(probe.allpassState, first);
     line.write(7.0);
-    EXPECT_DOUBLE_EQ(line.readAllpass(), 0.333333 * (line.sampleAt(10) - first) + line.sampleAt(11));
+    EXPECT_DOUBLE_EQ(line.readAllpass(), 0.333333 * (probe.sampleAt(10) - first) + probe.sampleAt(11));
 }
 
 // At low frequencies the all-pass read delays a sine by the fractional delay.
@@ -160,7 +165,8 @@ TEST(DelayLine, CrossfadeBetweenDelays)
     };
     for (const auto& read : reads) {
         DelayLine line;
-        line.smoothing = 0.01;
+        DelayLineProbe probe(line);
+        probe.smoothing = 0.01;
         // The ring holds a ramp: the sample d old is count - d.
         int count = 1000;
         fill(line, count, [](int n) { return static_cast<double>(n); });
@@ -176,8 +182,8 @@ TEST(DelayLine, CrossfadeBetweenDelays)
             ++initialFades;
         EXPECT_NEAR(initialFades, 200, 2);  // 0 -> 0, then 0 -> 100
         step(100.0);
-        EXPECT_EQ(line.fadePosition, 1.0);
-        EXPECT_EQ(line.fadeFromDelay, 100.0);
+        EXPECT_EQ(probe.fadePosition, 1.0);
+        EXPECT_EQ(probe.fadeFromDelay, 100.0);
 
         // 100 -> 200: from the 100-sample read to the 200-sample read.
         std::vector<double> out;
@@ -185,7 +191,7 @@ TEST(DelayLine, CrossfadeBetweenDelays)
             out.push_back(step(n < 50 ? 200.0 : 300.0) - (count - 1));
         EXPECT_NEAR(out[0], -100.0 - 1.0, 1e-9);  // position 0.01 after the first step
         EXPECT_NEAR(out[49], -100.0 - 50.0, 1e-9);
-        EXPECT_EQ(line.fadeToDelay, 300.0);  // adopted once the first fade ended
+        EXPECT_EQ(probe.fadeToDelay, 300.0);  // adopted once the first fade ended
         int firstFadeEnd = 0;
         while (out[firstFadeEnd] != -200.0)
             ++firstFadeEnd;
@@ -202,27 +208,30 @@ TEST(DelayLine, ReadsStayInsideTheRing)
 {
     for (int rate : {8000, 22050, 32000, 44100}) {
         DelayLine line;
-        line.resize(rate);
-        EXPECT_GE(line.size, 44100 + 1024 + 8);
-        fill(line, line.size + 77, [](int n) { return std::sin(0.001 * n); });
-        EXPECT_EQ(line.readLinear(false, 44100.0), line.sampleAt(44100));
-        EXPECT_EQ(line.readLagrange(7, false, 44100.0), line.sampleAt(44100));
+        DelayLineProbe probe(line);
+        line.reset(rate);
+        EXPECT_GE(probe.size, 44100 + 1024 + 8);
+        fill(line, probe.size + 77, [](int n) { return std::sin(0.001 * n); });
+        EXPECT_EQ(line.readLinear(false, 44100.0), probe.sampleAt(44100));
+        EXPECT_EQ(line.readLagrange(7, false, 44100.0), probe.sampleAt(44100));
         EXPECT_NEAR(line.readLagrange(7, false, 44100.5), line.readLinear(false, 44100.5), 1e-6);
     }
 
     DelayLine line;
-    fill(line, line.size + 3, [](int n) { return n + 0.5; });
-    const double oldest = line.sampleAt(line.size - 1);
+
+    DelayLineProbe probe(line);
+    fill(line, probe.size + 3, [](int n) { return n + 0.5; });
+    const double oldest = probe.sampleAt(probe.size - 1);
     const double inf = std::numeric_limits<double>::infinity();
-    for (double p : {1e12, inf, static_cast<double>(line.size), line.size - 0.5}) {
-        EXPECT_EQ(line.readLinear(false, p), line.sampleAt(line.size - 2)) << p;
-        EXPECT_EQ(line.readLagrange(7, false, p), line.sampleAt(line.size - 8)) << p;
-        line.delay = p;
+    for (double p : {1e12, inf, static_cast<double>(probe.size), probe.size - 0.5}) {
+        EXPECT_EQ(line.readLinear(false, p), probe.sampleAt(probe.size - 2)) << p;
+        EXPECT_EQ(line.readLagrange(7, false, p), probe.sampleAt(probe.size - 8)) << p;
+        probe.delay = p;
         EXPECT_TRUE(std::isfinite(line.readAllpass())) << p;
     }
     for (double p : {-3.5, -inf, std::numeric_limits<double>::quiet_NaN()}) {
-        EXPECT_EQ(line.readLinear(false, p), line.sampleAt(0)) << p;
-        EXPECT_EQ(line.readLagrange(7, false, p), line.sampleAt(0)) << p;
+        EXPECT_EQ(line.readLinear(false, p), probe.sampleAt(0)) << p;
+        EXPECT_EQ(line.readLagrange(7, false, p), probe.sampleAt(0)) << p;
     }
     EXPECT_NE(oldest, 0.0);
 }

@@ -1,6 +1,7 @@
 // Filter cascade: response against the analog prototypes, exact identities
 // at DC, Nyquist and the corner, the coefficient ramp and the redesign rule.
 #include "dsp/EQ.h"
+#include "support/DSPProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -143,12 +144,12 @@ TEST(EQ, DesignsAreExactAtDcNyquistAndCorner)
 TEST(EQ, CascadeIsIdenticalSections)
 {
     EQ eq = makeFilter(kEQLowPass, 8, 1000.0f, 0.707f, 44100.0f);
-    ASSERT_EQ(eq.sectionCount, 4);
+    ASSERT_EQ(EQProbe(eq).sectionCount, 4);
     for (int s = 1; s < 4; ++s)
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(eq.currentCoefficients[s][k], eq.currentCoefficients[0][k]);
-    const double c0 = eq.currentCoefficients[0][0] + eq.currentCoefficients[0][1] + eq.currentCoefficients[0][2];
-    const double d0 = 1.0 + eq.currentCoefficients[0][3] + eq.currentCoefficients[0][4];
+            EXPECT_EQ(EQProbe(eq).currentCoefficients[s][k], EQProbe(eq).currentCoefficients[0][k]);
+    const double c0 = EQProbe(eq).currentCoefficients[0][0] + EQProbe(eq).currentCoefficients[0][1] + EQProbe(eq).currentCoefficients[0][2];
+    const double d0 = 1.0 + EQProbe(eq).currentCoefficients[0][3] + EQProbe(eq).currentCoefficients[0][4];
     EXPECT_NEAR(c0 / d0, 1.0, 1e-12);  // each section has gain 1 at DC
 }
 
@@ -197,10 +198,10 @@ TEST(EQ, FrequencyIsLimitedBelowNyquist)
             // Q are checked in HighPassQIsEasedNearTheTopOfTheBand.
             if (type != kEQHighPass) {
                 for (int k = 0; k < 5; ++k)
-                    EXPECT_EQ(high.currentCoefficients[0][k], limit.currentCoefficients[0][k]);
+                    EXPECT_EQ(EQProbe(high).currentCoefficients[0][k], EQProbe(limit).currentCoefficients[0][k]);
             }
-            const double a1 = high.currentCoefficients[0][3];
-            const double a2 = high.currentCoefficients[0][4];
+            const double a1 = EQProbe(high).currentCoefficients[0][3];
+            const double a2 = EQProbe(high).currentCoefficients[0][4];
             EXPECT_LT(std::fabs(a2), 1.0);  // poles inside the unit circle
             EXPECT_LT(std::fabs(a1), 1.0 + a2);
             double x = 1.0;  // the impulse response decays
@@ -223,11 +224,11 @@ TEST(EQ, FrequencyIsLimitedBelowNyquist)
 TEST(EQ, RampMovesLinearlyOver1000Samples)
 {
     EQ eq;
-    eq.bypass = 0;
+    EQProbe(eq).bypass = 0;
     double target[EQ::kMaxSections][5] = {};
     target[0][0] = 0.5;
     eq.setTargetCoefficients(target);
-    EXPECT_EQ(eq.rampCounter, 1000);
+    EXPECT_EQ(EQProbe(eq).rampCounter, 1000);
     std::vector<double> out;
     for (int n = 0; n < 1002; ++n) {
         double x = 1.0;
@@ -238,7 +239,7 @@ TEST(EQ, RampMovesLinearlyOver1000Samples)
     EXPECT_NEAR(out[500], 0.75, 1e-15);
     EXPECT_EQ(out[1000], 0.5);
     EXPECT_EQ(out[1001], 0.5);
-    EXPECT_EQ(eq.rampCounter, -1);
+    EXPECT_EQ(EQProbe(eq).rampCounter, -1);
     for (int n = 1; n < 1001; ++n)
         EXPECT_NEAR(out[n - 1] - out[n], 0.0005, 1e-15) << n;
 }
@@ -266,15 +267,15 @@ TEST(EQ, RedesignOnlyOnChange)
     };
     for (const Change& c : changes) {
         EQ eq = makeFilter(kEQLowPass, 2, 1000.0f, 0.707f, 48000.0f);
-        ASSERT_EQ(eq.rampCounter, -1);
+        ASSERT_EQ(EQProbe(eq).rampCounter, -1);
         c.apply(eq);
-        EXPECT_EQ(eq.rampCounter, -1) << c.name << ": a setter alone must not design";
+        EXPECT_EQ(EQProbe(eq).rampCounter, -1) << c.name << ": a setter alone must not design";
         eq.update(true);
-        EXPECT_EQ(eq.rampCounter, c.redesigns ? 1000 : -1) << c.name;
+        EXPECT_EQ(EQProbe(eq).rampCounter, c.redesigns ? 1000 : -1) << c.name;
         double x = 0.0;
         eq.processSample(x);
         eq.update(true);  // no further change: the running ramp goes on
-        EXPECT_EQ(eq.rampCounter, c.redesigns ? 999 : -1) << c.name;
+        EXPECT_EQ(EQProbe(eq).rampCounter, c.redesigns ? 999 : -1) << c.name;
     }
 }
 
@@ -289,16 +290,16 @@ TEST(EQ, BypassFadesToPassThroughThenStops)
         double x = std::sin(0.1 * n);
         eq.processSample(x);
     }
-    EXPECT_EQ(eq.rampCounter, 0);
-    EXPECT_NEAR(eq.currentCoefficients[1][0], 1.0, 1e-2);
+    EXPECT_EQ(EQProbe(eq).rampCounter, 0);
+    EXPECT_NEAR(EQProbe(eq).currentCoefficients[1][0], 1.0, 1e-2);
     double state[EQ::kMaxSections][4];
-    std::copy(&eq.sectionState[0][0], &eq.sectionState[0][0] + 16, &state[0][0]);
+    std::copy(&EQProbe(eq).sectionState[0][0], &EQProbe(eq).sectionState[0][0] + 16, &state[0][0]);
     for (double v : {0.3, -1.0, 7.0}) {
         double x = v;
         eq.processSample(x);
         EXPECT_EQ(x, v);
     }
-    EXPECT_TRUE(std::equal(&state[0][0], &state[0][0] + 16, &eq.sectionState[0][0]));
+    EXPECT_TRUE(std::equal(&state[0][0], &state[0][0] + 16, &EQProbe(eq).sectionState[0][0]));
 }
 
 // State values with a biased exponent of 0 or 1 (below 2^-1021) are set to
@@ -319,11 +320,11 @@ TEST(EQ, TinyStateValuesBecomeZero)
     };
     for (const Case& c : cases) {
         EQ eq;
-        eq.bypass = 0;
-        eq.rampCounter = -1;
-        eq.currentCoefficients[0][0] = 0.0;
-        eq.currentCoefficients[0][1] = 1.0;
-        eq.sectionState[0][0] = c.previousInput;
+        EQProbe(eq).bypass = 0;
+        EQProbe(eq).rampCounter = -1;
+        EQProbe(eq).currentCoefficients[0][0] = 0.0;
+        EQProbe(eq).currentCoefficients[0][1] = 1.0;
+        EQProbe(eq).sectionState[0][0] = c.previousInput;
         double x = 0.0;
         eq.processSample(x);
         EXPECT_EQ(x, c.expected) << c.previousInput;
@@ -337,7 +338,7 @@ TEST(EQ, TinyStateValuesBecomeZero)
     }
     eq.processSample(x);
     EXPECT_EQ(x, 0.0);
-    for (auto& s : eq.sectionState)
+    for (auto& s : EQProbe(eq).sectionState)
         for (double v : s)
             EXPECT_NE(std::fpclassify(v), FP_SUBNORMAL);
 }
@@ -383,15 +384,15 @@ TEST(EQ, CascadeMatchesAPlainReference)
         EQ eq = makeFilter(kEQLowPass, order, 800.0f, 1.5f, 44100.0f);
         eq.setFrequency(3000.0f);
         eq.update(true);
-        const int n = eq.sectionCount;
+        const int n = EQProbe(eq).sectionCount;
         double current[EQ::kMaxSections][5], state[EQ::kMaxSections][4] = {};
-        std::copy(&eq.currentCoefficients[0][0], &eq.currentCoefficients[0][0] + 20, &current[0][0]);
+        std::copy(&EQProbe(eq).currentCoefficients[0][0], &EQProbe(eq).currentCoefficients[0][0] + 20, &current[0][0]);
         double target[EQ::kMaxSections][5], increment[EQ::kMaxSections][5];
-        int counter = eq.rampCounter;
+        int counter = EQProbe(eq).rampCounter;
         auto snapshotRamp = [&] {
-            std::copy(&eq.targetCoefficients[0][0], &eq.targetCoefficients[0][0] + 20, &target[0][0]);
-            std::copy(&eq.coefficientIncrements[0][0], &eq.coefficientIncrements[0][0] + 20, &increment[0][0]);
-            counter = eq.rampCounter;
+            std::copy(&EQProbe(eq).targetCoefficients[0][0], &EQProbe(eq).targetCoefficients[0][0] + 20, &target[0][0]);
+            std::copy(&EQProbe(eq).coefficientIncrements[0][0], &EQProbe(eq).coefficientIncrements[0][0] + 20, &increment[0][0]);
+            counter = EQProbe(eq).rampCounter;
         };
         snapshotRamp();
         unsigned noise = 99;
@@ -424,6 +425,6 @@ TEST(EQ, CascadeMatchesAPlainReference)
             worst = std::max(worst, std::fabs(x - ref));
         }
         EXPECT_LT(worst, 1e-12) << "order " << order;
-        EXPECT_EQ(eq.rampCounter, -1);
+        EXPECT_EQ(EQProbe(eq).rampCounter, -1);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "dsp/PitchShiftCore.h"
 #include "dsp/Shifter.h"
+#include "support/DSPProbes.h"
 
 namespace {
 
@@ -35,23 +36,23 @@ std::unique_ptr<Shifter> makeCore(const Modes& m) {
     auto s = std::make_unique<Shifter>();
     s->setModeFlags(m.oldSearch, m.reverse, m.sync, m.geo, m.semi);
     s->setExtraRange(m.extraRange);
-    s->updateGeometry();
+    ShifterProbe(*s).updateGeometry();
     return s;
 }
 
-// Output of the kernel sum written out term by term from the public state
+// Output of the kernel sum written out term by term from the engine's state
 // after a call: the fraction is readPhase, the history is outputHistory.
-void literalKernel(const Shifter& s, double r, double out[2]) {
+void literalKernel(ShifterProbe& core, double r, double out[2]) {
     const double k = r <= 1.0 ? r : 1.0 / r;
-    const double v = s.readPhase;
+    const double v = core.readPhase;
     const int i0 = static_cast<int>(std::floor(256.0 * (32.0 + k * (v - 32.0))));
     const int stride = static_cast<int>(std::floor(256.0 * k));
     for (int ch = 0; ch < 2; ++ch) {
         double acc = 0.0;
         for (int t = 0; t < 64; ++t)
-            acc += s.outputHistory[(s.outputIndex - t) & 63][ch] * s.sincTable[i0 + t * stride];
-        const double m = s.outputHistory[(s.outputIndex - 32) & 63][ch];
-        out[ch] = k * (acc + s.aliasing * (m - acc));
+            acc += core.outputHistory[(core.outputIndex - t) & 63][ch] * core.sincTable[i0 + t * stride];
+        const double m = core.outputHistory[(core.outputIndex - 32) & 63][ch];
+        out[ch] = k * (acc + core.aliasing * (m - acc));
     }
 }
 
@@ -74,7 +75,8 @@ TEST(PitchCoreTable, BesselAndWindowMatchKnownValues) {
 
 TEST(PitchCoreTable, SincTableShape) {
     auto s = std::make_unique<Shifter>();
-    const double* table = s->sincTable;
+    ShifterProbe core(*s);
+    const double* table = core.sincTable;
     EXPECT_EQ(table[8192], 1.0);
     for (int i = 0; i < 16384; i += 256) {
         if (i != 8192) {
@@ -102,16 +104,17 @@ TEST(PitchCoreTable, SincTableShape) {
 // the forward reader plays the input delayed by J = 2n frames plus those 32.
 TEST(PitchCoreReaders, UnityRatioOutputsHistoryFrame32Back) {
     auto s = makeCore(kAllModes[4]);
+    ShifterProbe core(*s);
     const int n = 40;
     std::vector<double> in(600);
     for (size_t i = 0; i < in.size(); ++i) in[i] = std::sin(0.05 * i) + 0.25 * std::cos(0.31 * i);
     for (size_t i = 0; i < in.size(); ++i) {
-        const int before = s->outputIndex;
+        const int before = core.outputIndex;
         double frame[2] = {in[i], -in[i]};
-        s->shiftSample(frame, n, 1.0 / n, 1.0);
-        ASSERT_EQ(s->readPhase, 0.0);
-        ASSERT_EQ(s->outputIndex, (before + 1) & 63);
-        const double* back32 = s->outputHistory[(s->outputIndex - 32) & 63];
+        core.shiftSample(frame, n, 1.0 / n, 1.0);
+        ASSERT_EQ(core.readPhase, 0.0);
+        ASSERT_EQ(core.outputIndex, (before + 1) & 63);
+        const double* back32 = core.outputHistory[(core.outputIndex - 32) & 63];
         EXPECT_NEAR(frame[0], back32[0], 1e-15);
         EXPECT_NEAR(frame[1], back32[1], 1e-15);
         if (i >= static_cast<size_t>(2 * n + 32 + n)) {
@@ -126,17 +129,18 @@ TEST(PitchCoreReaders, FramesPerSampleFollowTheRatio) {
                           {0.25, 2, 0.25}};
     for (const Case& c : cases) {
         auto s = makeCore(kAllModes[4]);
+        ShifterProbe core(*s);
         int frames = 0;
         for (int i = 0; i < 8; ++i) {
-            const int before = s->outputIndex;
+            const int before = core.outputIndex;
             double frame[2] = {1.0, 1.0};
-            s->shiftSample(frame, 32, 1.0 / 32, c.r);
-            frames += (s->outputIndex - before) & 63;
+            core.shiftSample(frame, 32, 1.0 / 32, c.r);
+            frames += (core.outputIndex - before) & 63;
         }
         EXPECT_EQ(frames, c.framesOver8) << "r " << c.r;
         // At r = 0.25 a frame enters only every fourth sample.
         if (c.r == 0.25) {
-            EXPECT_EQ(s->readPhase, 0.0);
+            EXPECT_EQ(core.readPhase, 0.0);
         }
     }
 }
@@ -145,12 +149,13 @@ TEST(PitchCoreReaders, FramesPerSampleFollowTheRatio) {
 TEST(PitchCoreReaders, FullAliasingGivesScaledRawFrame) {
     for (double r : {0.5, 0.8, 1.0, 1.5, 2.0, 4.0}) {
         auto s = makeCore(kAllModes[4]);
+        ShifterProbe core(*s);
         s->setCharacter(1.0, 0.0, 0.0);
         const double k = r <= 1.0 ? r : 1.0 / r;
         for (int i = 0; i < 300; ++i) {
             double frame[2] = {std::sin(0.07 * i), std::cos(0.11 * i)};
-            s->shiftSample(frame, 32, 1.0 / 32, r);
-            const double* raw = s->outputHistory[(s->outputIndex - 32) & 63];
+            core.shiftSample(frame, 32, 1.0 / 32, r);
+            const double* raw = core.outputHistory[(core.outputIndex - 32) & 63];
             EXPECT_NEAR(frame[0], k * raw[0], 1e-15) << "r " << r;
             EXPECT_NEAR(frame[1], k * raw[1], 1e-15) << "r " << r;
         }
@@ -164,15 +169,16 @@ TEST(PitchCoreReaders, InterpolationMatchesLiteralKernelSum) {
     for (const Modes& m : kAllModes) {
         for (double r : {0.37, 0.75, 1.0, 1.37, 2.9}) {
             auto s = makeCore(m);
+            ShifterProbe core(*s);
             s->setCharacter(0.3, 0.0, 0.0);
             uint32_t seed = 12345;
             for (int i = 0; i < 1500; ++i) {
                 seed = seed * 1664525u + 1013904223u;
                 const double noise = (seed >> 8) * (1.0 / 16777216.0) - 0.5;
                 double frame[2] = {std::sin(0.03 * i) + noise, 0.5 * noise};
-                s->shiftSample(frame, m.sync ? 20 : 32, m.sync ? 1.0 / 20 : 1.0 / 32, r);
+                core.shiftSample(frame, m.sync ? 20 : 32, m.sync ? 1.0 / 20 : 1.0 / 32, r);
                 double expected[2];
-                literalKernel(*s, r, expected);
+                literalKernel(core, r, expected);
                 ASSERT_NEAR(frame[0], expected[0], 1e-12) << m.name << " r " << r << " i " << i;
                 ASSERT_NEAR(frame[1], expected[1], 1e-12) << m.name << " r " << r << " i " << i;
             }
@@ -190,19 +196,21 @@ TEST(PitchCoreReaders, FirstJumpAfterReset) {
     };
     for (const Case& c : cases) {
         auto s = makeCore(c.modes);
+        ShifterProbe core(*s);
         double frame[2] = {0.5, 0.5};
-        s->shiftSample(frame, 50, 1.0 / 50, 1.0);
+        core.shiftSample(frame, 50, 1.0 / 50, 1.0);
         // Both readers made one step since the placement.
-        EXPECT_EQ(s->fadeVelocity, 1.0 / 50) << c.modes.name;
-        EXPECT_EQ(s->distanceB - s->distanceA, c.jump) << c.modes.name;
-        EXPECT_EQ((s->readerA - s->readerB) & s->ringMask, c.jump) << c.modes.name;
+        EXPECT_EQ(core.fadeVelocity, 1.0 / 50) << c.modes.name;
+        EXPECT_EQ(core.distanceB - core.distanceA, c.jump) << c.modes.name;
+        EXPECT_EQ((core.readerA - core.readerB) & core.ringMask, c.jump) << c.modes.name;
     }
     // The grain readers place B J behind the write position.
     auto g = makeCore(kAllModes[6]);
+    ShifterProbe grain(*g);
     double frame[2] = {0.5, 0.5};
-    g->shiftSample(frame, 50, 1.0 / 50, 1.0);
-    EXPECT_EQ(g->startB, (1 - 100) & g->ringMask);
-    EXPECT_EQ(g->distanceB, 100 - 1);
+    grain.shiftSample(frame, 50, 1.0 / 50, 1.0);
+    EXPECT_EQ(grain.startB, (1 - 100) & grain.ringMask);
+    EXPECT_EQ(grain.distanceB, 100 - 1);
 }
 
 // Crossfade weights on a constant input (forward readers): the linear
@@ -213,14 +221,15 @@ TEST(PitchCoreReaders, CrossfadeWeightsOnConstantInput) {
     const Case cases[] = {{kAllModes[4], 1.0}, {kAllModes[6], 2.0 - 2.0 * std::cos(kPi / 4)}};
     for (const Case& c : cases) {
         auto s = makeCore(c.modes);
+        ShifterProbe core(*s);
         const int n = 40;  // even: the weight passes 0.5 exactly
         double lowest = 2.0, highest = 0.0;
         for (int i = 0; i < 2000; ++i) {
             double frame[2] = {1.0, 1.0};
-            s->shiftSample(frame, n, 1.0 / n, 1.0);
+            core.shiftSample(frame, n, 1.0 / n, 1.0);
             // Frames before the ring holds J = 2n frames of input mix in zeros.
             if (i < 4 * n) continue;
-            const double h = s->outputHistory[s->outputIndex][0];
+            const double h = core.outputHistory[core.outputIndex][0];
             lowest = std::min(lowest, h);
             highest = std::max(highest, h);
         }
@@ -234,29 +243,30 @@ TEST(PitchCoreReaders, CrossfadeWeightsOnConstantInput) {
 // J frames closer to the write position.
 TEST(PitchCoreReaders, SlowReaderHandsOverAtThreeQuartersOfTheRing) {
     auto s = makeCore(kAllModes[4]);
+    ShifterProbe core(*s);
     const int n = 32;
     double lastVelocity = 0.0;
     int handOvers = 0;
     int firstFarHandOver = -1;
     for (int i = 0; i < 120000 && handOvers < 4; ++i) {
-        const int activeBefore = s->fadeWeight == 1.0 ? s->distanceB : s->distanceA;
+        const int activeBefore = core.fadeWeight == 1.0 ? core.distanceB : core.distanceA;
         double frame[2] = {0.0, 0.0};
-        s->shiftSample(frame, n, 1.0 / n, 0.5);
-        if (s->fadeVelocity != lastVelocity) {
+        core.shiftSample(frame, n, 1.0 / n, 0.5);
+        if (core.fadeVelocity != lastVelocity) {
             ++handOvers;
             if (handOvers > 1) {
                 // The reader that was active reached the far limit.
                 if (firstFarHandOver < 0) firstFarHandOver = i;
-                EXPECT_GE(activeBefore + 1, s->farLimit);
-                EXPECT_LE(activeBefore, s->farLimit);
-                const int fresh = s->fadeVelocity < 0 ? s->distanceA : s->distanceB;
-                const int old = s->fadeVelocity < 0 ? s->distanceB : s->distanceA;
+                EXPECT_GE(activeBefore + 1, core.farLimit);
+                EXPECT_LE(activeBefore, core.farLimit);
+                const int fresh = core.fadeVelocity < 0 ? core.distanceA : core.distanceB;
+                const int old = core.fadeVelocity < 0 ? core.distanceB : core.distanceA;
                 EXPECT_EQ(old - fresh, 2 * n);
             }
-            lastVelocity = s->fadeVelocity;
+            lastVelocity = core.fadeVelocity;
         }
     }
-    EXPECT_EQ(s->farLimit, 49152);
+    EXPECT_EQ(core.farLimit, 49152);
     EXPECT_EQ(handOvers, 4);
     // Falling back 0.5 frame per sample from 2n + 1 behind takes about
     // 2 (49152 - 65) samples.
@@ -271,13 +281,14 @@ TEST(PitchCoreReaders, ReverseReadersPlayGrainsBackwards) {
                           {kAllModes[9], -1.0}, {kAllModes[4], 1.0}};
     for (const Case& c : cases) {
         auto s = makeCore(c.modes);
+        ShifterProbe core(*s);
         const int n = 10;  // short crossfades against grains of 256..511 frames
         double previous = 0.0;
         int matching = 0;
         const int total = 6000;
         for (int i = 0; i < total; ++i) {
             double frame[2] = {0.5 * i, 0.5 * i};
-            s->shiftSample(frame, n, 1.0 / n, 1.0);
+            core.shiftSample(frame, n, 1.0 / n, 1.0);
             if (i > 200 && std::fabs((frame[0] - previous) - 0.5 * c.slope) < 1e-9) ++matching;
             previous = frame[0];
         }
@@ -291,6 +302,7 @@ TEST(PitchCoreReaders, ReverseReadersPlayGrainsBackwards) {
 TEST(PitchCoreSearch, SumsMatchDirectSums) {
     for (const Modes& m : {kAllModes[2], kAllModes[0], kAllModes[10], kAllModes[8]}) {
         auto s = makeCore(m);
+        ShifterProbe core(*s);
         std::vector<double> mono;
         uint32_t seed = 99;
         for (int i = 0; i < 5000; ++i) {
@@ -298,23 +310,23 @@ TEST(PitchCoreSearch, SumsMatchDirectSums) {
             const double x = (seed >> 8) * (1.0 / 16777216.0) - 0.5;
             double frame[2] = {x, 0.25 * std::sin(0.01 * i)};
             mono.push_back(frame[0] + frame[1]);
-            s->shiftSample(frame, 20, 0.05, 1.0);
+            core.shiftSample(frame, 20, 0.05, 1.0);
         }
-        s->flushPeriodSums();
-        const int q = s->quarterWindow;
+        core.flushPeriodSums();
+        const int q = core.quarterWindow;
         const int last = static_cast<int>(mono.size()) - 1;
         for (int j = 0; j < q; j += 7) {
             const int lag = q + j;
             if (m.oldSearch) {
                 double corr = 0.0;
                 for (int t = last - q + 1; t <= last; ++t) corr += mono[t] * mono[t - lag];
-                EXPECT_NEAR(s->correlationSums[j], corr, 1e-9) << m.name << " j " << j;
+                EXPECT_NEAR(core.correlationSums[j], corr, 1e-9) << m.name << " j " << j;
             } else {
                 double energy = 0.0, cross = 0.0;
                 for (int t = last - 2 * lag + 1; t <= last; ++t) energy += mono[t] * mono[t];
                 for (int t = last - lag + 1; t <= last; ++t) cross += mono[t] * mono[t - lag];
-                EXPECT_NEAR(s->correlationSums[j], energy, 1e-9) << m.name << " j " << j;
-                EXPECT_NEAR(s->crossSums[j], cross, 1e-9) << m.name << " j " << j;
+                EXPECT_NEAR(core.correlationSums[j], energy, 1e-9) << m.name << " j " << j;
+                EXPECT_NEAR(core.crossSums[j], cross, 1e-9) << m.name << " j " << j;
             }
         }
     }
@@ -325,14 +337,15 @@ TEST(PitchCoreSearch, SumsMatchDirectSums) {
 // over the shared history array.
 TEST(PitchCoreSearch, WindowSwitchKeepsHistoryIndexing) {
     auto s = makeCore(kAllModes[0]);  // new search, window 1024
+    ShifterProbe core(*s);
     std::vector<double> history(2048, 0.0), energy(512, 0.0), cross(512, 0.0);
     uint32_t seed = 7;
     int counter = 0;
     for (int block = 0; block < 8; ++block) {
         s->setExtraRange(block % 2);
-        s->updateGeometry();
-        const int q = s->quarterWindow;
-        const int mask = s->windowMask;
+        core.updateGeometry();
+        const int q = core.quarterWindow;
+        const int mask = core.windowMask;
         for (int i = 0; i < 700; ++i) {
             seed = seed * 1664525u + 1013904223u;
             const double x = (seed >> 8) * (1.0 / 16777216.0) - 0.5;
@@ -346,13 +359,13 @@ TEST(PitchCoreSearch, WindowSwitchKeepsHistoryIndexing) {
             }
             history[counter & mask] = sum;
             double frame[2] = {x, 0.0};
-            s->shiftSample(frame, 20, 0.05, 1.0);
-            counter = (counter + 1) & s->ringMask;
+            core.shiftSample(frame, 20, 0.05, 1.0);
+            counter = (counter + 1) & core.ringMask;
         }
-        s->flushPeriodSums();
+        core.flushPeriodSums();
         for (int j = 0; j < q; ++j) {
-            ASSERT_NEAR(s->correlationSums[j], energy[j], 1e-9) << "block " << block << " j " << j;
-            ASSERT_NEAR(s->crossSums[j], cross[j], 1e-9) << "block " << block << " j " << j;
+            ASSERT_NEAR(core.correlationSums[j], energy[j], 1e-9) << "block " << block << " j " << j;
+            ASSERT_NEAR(core.crossSums[j], cross[j], 1e-9) << "block " << block << " j " << j;
         }
     }
 }
@@ -363,6 +376,7 @@ TEST(PitchCoreSearch, WindowSwitchKeepsHistoryIndexing) {
 // effect's settings may land in the middle of a block).
 TEST(PitchCoreSearch, SumsFollowSwitchesBetweenSamples) {
     auto s = makeCore(kAllModes[0]);
+    ShifterProbe core(*s);
     std::vector<double> history(1024, 0.0), correlation(256, 0.0), cross(256, 0.0);
     uint32_t seed = 5;
     for (int i = 0; i < 12000; ++i) {
@@ -372,12 +386,12 @@ TEST(PitchCoreSearch, SumsFollowSwitchesBetweenSamples) {
         }
         seed = seed * 1664525u + 1013904223u;
         const double x = (seed >> 8) * (1.0 / 16777216.0) - 0.5;
-        const int c = s->writeCounter;
-        if (s->modeSync) {
+        const int c = core.writeCounter;
+        if (core.modeSync) {
             const double sum = 1.25 * x;
             const int q = 256;
             for (int j = 0; j < q; ++j) {
-                if (s->modeOld) {
+                if (core.modeOld) {
                     correlation[j] += sum * history[(c - (q + j)) & 1023] -
                                       history[(c - 2 * q - j) & 1023] * history[(c - q) & 1023];
                 } else {
@@ -390,12 +404,12 @@ TEST(PitchCoreSearch, SumsFollowSwitchesBetweenSamples) {
             history[c & 1023] = sum;
         }
         double frame[2] = {x, 0.25 * x};
-        s->shiftSample(frame, 20, 0.05, 1.0);
+        core.shiftSample(frame, 20, 0.05, 1.0);
         if (i % 13 == 0) {
-            s->findPeriod();
+            core.findPeriod();
             for (int j = 0; j < 256; ++j) {
-                ASSERT_NEAR(s->correlationSums[j], correlation[j], 1e-9) << "i " << i << " j " << j;
-                ASSERT_NEAR(s->crossSums[j], cross[j], 1e-9) << "i " << i << " j " << j;
+                ASSERT_NEAR(core.correlationSums[j], correlation[j], 1e-9) << "i " << i << " j " << j;
+                ASSERT_NEAR(core.crossSums[j], cross[j], 1e-9) << "i " << i << " j " << j;
             }
         }
     }
@@ -409,19 +423,20 @@ TEST(PitchCoreSearch, FindsThePeriodOfASine) {
                           {kAllModes[2], 437}, {kAllModes[10], 300}, {kAllModes[10], 701}};
     for (const Case& c : cases) {
         auto s = makeCore(c.modes);
+        ShifterProbe core(*s);
         for (int i = 0; i < 6000; ++i) {
             const double x = std::sin(2.0 * kPi * i / c.period);
             double frame[2] = {x, 0.5 * x};
-            s->shiftSample(frame, 200, 1.0 / 200, 1.0);
+            core.shiftSample(frame, 200, 1.0 / 200, 1.0);
         }
-        const int lag = s->findPeriod();
+        const int lag = core.findPeriod();
         const int multiple = static_cast<int>(std::lround(static_cast<double>(lag) / c.period));
         EXPECT_GE(multiple, 1) << c.modes.name;
         // The old search correlates over only Q samples, less than one period
         // here, which moves its peak by a few samples.
         const double tolerance = c.modes.oldSearch ? 0.03 * c.period : 1.0;
         EXPECT_NEAR(lag, multiple * c.period, tolerance) << c.modes.name << " period " << c.period;
-        EXPECT_GE(lag, s->quarterWindow);
-        EXPECT_LT(lag, 2 * s->quarterWindow);
+        EXPECT_GE(lag, core.quarterWindow);
+        EXPECT_LT(lag, 2 * core.quarterWindow);
     }
 }

@@ -13,6 +13,7 @@
 #include "dsp/DelayLine.h"
 #include "dsp/EQ.h"
 #include "dsp/Shifter.h"
+#include "support/DSPProbes.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ const Modes kModes[] = {
     {"SemiRev", 0, 1, 1, 0, 1},
 };
 
-// The nine control signals, one value per frame, in the order of process().
+// The nine control signals, one value per frame.
 struct Signals {
     std::vector<double> pitch, wetDry, delay, feedback, frequency, q, gain, smoothing, outputMix;
 
@@ -39,6 +40,13 @@ struct Signals {
         : pitch(frames, 0.0), wetDry(frames, 1.0), delay(frames, 0.0), feedback(frames, 0.5),
           frequency(frames, 1.0), q(frames, 0.0), gain(frames, 0.5), smoothing(frames, 0.0),
           outputMix(frames, 0.0) {}
+
+    /// The signals from frame `pos` on, as the engine takes them.
+    ShifterControls at(size_t pos) const {
+        return {wetDry.data() + pos, pitch.data() + pos,     delay.data() + pos,
+                feedback.data() + pos, frequency.data() + pos, q.data() + pos,
+                gain.data() + pos,   smoothing.data() + pos, outputMix.data() + pos};
+    }
 };
 
 // Runs `in` through the engine in blocks of the given lengths (cycled).
@@ -49,9 +57,7 @@ void run(Shifter& s, std::vector<double>& left, std::vector<double>* right, cons
     for (int pos = 0; pos < total;) {
         const int len = std::min(blocks[b++ % blocks.size()], total - pos);
         double* channels[2] = {left.data() + pos, right ? right->data() + pos : nullptr};
-        s.process(channels, len, c.pitch.data() + pos, c.wetDry.data() + pos, c.delay.data() + pos,
-                  c.feedback.data() + pos, c.frequency.data() + pos, c.q.data() + pos,
-                  c.gain.data() + pos, c.smoothing.data() + pos, c.outputMix.data() + pos);
+        s.process(channels, len, c.at(pos));
         pos += len;
     }
 }
@@ -163,10 +169,7 @@ TEST(ShifterEngine, DryPathHoldsAcrossModeChanges) {
         const size_t len = std::min<size_t>(1500 + 111 * step, frames - pos);
         std::vector<double> block(out.begin() + pos, out.begin() + pos + len);
         double* channels[2] = {block.data(), nullptr};
-        s->process(channels, static_cast<int32_t>(len), c.pitch.data() + pos, c.wetDry.data() + pos,
-                   c.delay.data() + pos, c.feedback.data() + pos, c.frequency.data() + pos,
-                   c.q.data() + pos, c.gain.data() + pos, c.smoothing.data() + pos,
-                   c.outputMix.data() + pos);
+        s->process(channels, static_cast<int32_t>(len), c.at(pos));
         std::copy(block.begin(), block.end(), out.begin() + pos);
         pos += len;
     }
@@ -394,8 +397,8 @@ TEST(ShifterEngine, TopologyRouting) {
         filter.setOrder(4);
         filter.setBypass(0);
         DelayLine line;
-        line.resize(44100);
-        line.smoothing = s->delayLines[0].smoothing;
+        line.reset(44100);
+        line.setSmoothing(DelayLineProbe(ShifterProbe(*s).delayLines[0]).smoothing);
         for (size_t i = 0; i < frames; ++i) {
             filter.setQ(static_cast<float>(0.1 * std::pow(100.0, c.q[i])));
             filter.setFrequency(static_cast<float>(20.0 * std::pow(1100.0, c.frequency[i])));
@@ -468,16 +471,16 @@ TEST(ShifterEngine, GeometryFollowsModeWithoutClearing) {
         Signals c(1000);
         std::vector<double> left = noise(1000, 13);
         run(*s, left, nullptr, c, {1000});
-        const double kept = s->shiftRing[500][0];
+        const double kept = ShifterProbe(*s).shiftRing[500][0];
         s->setModeFlags(k.modes.oldSearch, k.modes.reverse, k.modes.sync, k.modes.geo, k.modes.semi);
         s->setExtraRange(k.extra);
         std::vector<double> one(1, 0.25);
         run(*s, one, nullptr, c, {1});
-        EXPECT_EQ(s->ringSize, k.ringSize) << k.modes.name;
-        EXPECT_EQ(s->farLimit, k.farLimit) << k.modes.name;
-        EXPECT_EQ(s->window, k.window) << k.modes.name;
-        EXPECT_EQ(s->quarterWindow, k.window / 4) << k.modes.name;
-        EXPECT_EQ(s->shiftRing[500][0], kept) << k.modes.name;
+        EXPECT_EQ(ShifterProbe(*s).ringSize, k.ringSize) << k.modes.name;
+        EXPECT_EQ(ShifterProbe(*s).farLimit, k.farLimit) << k.modes.name;
+        EXPECT_EQ(ShifterProbe(*s).window, k.window) << k.modes.name;
+        EXPECT_EQ(ShifterProbe(*s).quarterWindow, k.window / 4) << k.modes.name;
+        EXPECT_EQ(ShifterProbe(*s).shiftRing[500][0], kept) << k.modes.name;
     }
 }
 
@@ -589,9 +592,9 @@ TEST(ShifterEngine, CrossfadeLengthFromSmoothing) {
         c.smoothing[0] = k.smoothing;
         std::vector<double> one(1, 0.5);
         run(*s, one, nullptr, c, {1});
-        EXPECT_EQ(s->fadeVelocity, k.n > 0 ? 1.0 / k.n : 1.0) << k.modes.name << " S " << k.smoothing;
+        EXPECT_EQ(ShifterProbe(*s).fadeVelocity, k.n > 0 ? 1.0 / k.n : 1.0) << k.modes.name << " S " << k.smoothing;
         if (k.n == 0) {
-            EXPECT_EQ(s->fadeWeight, 1.0) << k.modes.name;
+            EXPECT_EQ(ShifterProbe(*s).fadeWeight, 1.0) << k.modes.name;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Rig.h"
+#include "support/DSPProbes.h"
 #include "Signals.h"
 
 namespace {
@@ -196,7 +197,7 @@ TEST(BlockProcess, MonoBlockRunsTheFirstEngineAndIgnoresTheStereoMode) {
         std::vector<float> out(n);
         rig.processMono(x.data(), out.data(), n);
         for (int i = Plug::kLatencySamples; i < n; ++i) ASSERT_EQ(out[i], x[i - Plug::kLatencySamples]) << mode;
-        EXPECT_EQ(rig.plug().engineB.writeCounter, 0) << "second engine ran in mode " << mode;
+        EXPECT_EQ(ShifterProbe(rig.plug().engineB).writeCounter, 0) << "second engine ran in mode " << mode;
     }
 }
 
@@ -298,9 +299,9 @@ TEST(BlockProcess, BypassPassesTheInputAndChangesNothing) {
     rig.setPlain(kBypass, 1.0f);
     Plug& p = rig.plug();
     const int history = p.historyWriteIndex;
-    const double level = p.envelopeLevel;
-    const double lfo = p.lfoSmoothState[0];
-    const int counter = p.engineA.writeCounter;
+    const double level = EnvelopeFollowerProbe(p.envelopeFollower).level;
+    const double lfo = OnePoleSmootherProbe(p.lfoSmoothers[0]).state;
+    const int counter = ShifterProbe(p.engineA).writeCounter;
     float display[24];
     for (int i = 0; i < 24; ++i) display[i] = p.displayValues[i].f;
 
@@ -312,9 +313,9 @@ TEST(BlockProcess, BypassPassesTheInputAndChangesNothing) {
     EXPECT_EQ(outL, l);
     EXPECT_EQ(outR, r);
     EXPECT_EQ(p.historyWriteIndex, history);
-    EXPECT_EQ(p.envelopeLevel, level);
-    EXPECT_EQ(p.lfoSmoothState[0], lfo);
-    EXPECT_EQ(p.engineA.writeCounter, counter);
+    EXPECT_EQ(EnvelopeFollowerProbe(p.envelopeFollower).level, level);
+    EXPECT_EQ(OnePoleSmootherProbe(p.lfoSmoothers[0]).state, lfo);
+    EXPECT_EQ(ShifterProbe(p.engineA).writeCounter, counter);
     for (int i = 0; i < 24; ++i) EXPECT_EQ(p.displayValues[i].f, display[i]) << i;
 }
 

@@ -10,6 +10,7 @@
 
 #include "Rig.h"
 #include "Signals.h"
+#include "support/DSPProbes.h"
 
 namespace {
 
@@ -337,17 +338,20 @@ TEST(EffectObject, AlternatePitchTextShowsTheCentsOfEveryWholeCentSetting) {
 TEST(EffectObject, UpdateTurnsParametersIntoFollowerAndLFOSettings) {
     Rig rig;
     Plug& p = rig.plug();
-    EXPECT_NEAR(p.lfoSmoothCoefficient[0], 1.0 - std::exp(-2.0 / 4.41), 1e-7);  // 0.1 ms at 44.1 kHz
-    EXPECT_NEAR(p.envelopeThreshold, std::pow(10.0, -2.4), 1e-12);
-    EXPECT_NEAR(p.envelopeScale, 1.0, 1e-12);
-    EXPECT_NEAR(p.attackCoefficient, 1.0 - std::exp(-2.0 / 441.0), 1e-12);  // 10 ms
+    EnvelopeFollowerProbe follower(p.envelopeFollower);
+    EXPECT_NEAR(OnePoleSmootherProbe(p.lfoSmoothers[0]).coefficient, 1.0 - std::exp(-2.0 / 4.41),
+                1e-7);  // 0.1 ms at 44.1 kHz
+    EXPECT_NEAR(follower.threshold, std::pow(10.0, -2.4), 1e-12);
+    EXPECT_NEAR(follower.scale, 1.0, 1e-12);
+    EXPECT_NEAR(follower.attack, 1.0 - std::exp(-2.0 / 441.0), 1e-12);  // 10 ms
+    ShifterProbe engineA(p.engineA), engineB(p.engineB);
     rig.setPlain(kFiltType_b, 8.0f);
-    EXPECT_EQ(p.engineB.filters[0].type, 4);
-    EXPECT_EQ(p.engineB.filters[0].order, 2);
-    EXPECT_EQ(p.engineA.filters[0].type, 6) << "the first engine keeps its filter";
+    EXPECT_EQ(engineB.filters[0].getType(), 4);
+    EXPECT_EQ(engineB.filters[0].getOrder(), 2);
+    EXPECT_EQ(engineA.filters[0].getType(), 6) << "the first engine keeps its filter";
     rig.setPlain(kMode, 9.0f);
-    EXPECT_TRUE(p.engineA.modeSemi && p.engineA.modeSync && p.engineA.modeReverse);
-    EXPECT_FALSE(p.engineA.modeOld || p.engineA.modeGeo);
+    EXPECT_TRUE(engineA.modeSemi && engineA.modeSync && engineA.modeReverse);
+    EXPECT_FALSE(engineA.modeOld || engineA.modeGeo);
 }
 
 TEST(EffectObject, UpdateSetsEachEngineFromItsOwnOrTheSharedParameters) {
@@ -370,10 +374,10 @@ TEST(EffectObject, UpdateSetsEachEngineFromItsOwnOrTheSharedParameters) {
         Rig rig;
         Plug& p = rig.plug();
         rig.setPlain(c.index, c.plain);
-        const Shifter* engines[2] = {&p.engineA, &p.engineB};
+        Shifter* engines[2] = {&p.engineA, &p.engineB};
         const bool changed[2] = {c.checkA, c.checkB};
         for (int e = 0; e < 2; ++e) {
-            const Shifter& s = *engines[e];
+            ShifterProbe s(*engines[e]);
             SCOPED_TRACE(e == 0 ? "first engine" : "second engine");
             switch (c.index) {
                 case kAliasing: EXPECT_NEAR(s.aliasing, 0.3, 1e-6); break;
@@ -385,8 +389,8 @@ TEST(EffectObject, UpdateSetsEachEngineFromItsOwnOrTheSharedParameters) {
                     EXPECT_EQ(s.modeSync != 0, !changed[e]) << "mode 0 is Sync Fwd New";
                     break;
                 case kFiltType:
-                    EXPECT_EQ(s.filters[0].type, changed[e] ? 1 : 6);
-                    EXPECT_EQ(s.filters[0].order, changed[e] ? 8 : 2);
+                    EXPECT_EQ(s.filters[0].getType(), changed[e] ? 1 : 6);
+                    EXPECT_EQ(s.filters[0].getOrder(), changed[e] ? 8 : 2);
                     break;
                 case kGainPoint: EXPECT_EQ(s.gainPoint, 2); break;
                 case kFXMixPoint: EXPECT_EQ(s.fxMixFromFilter, 1); break;
@@ -424,18 +428,19 @@ TEST(EffectObject, ResumeClearsTheStateThatBlocksLeave) {
     std::vector<float> outL(2048), outR(2048);
     rig.processStereo(x.data(), x.data(), outL.data(), outR.data(), 2048);
     ASSERT_NE(p.historyWriteIndex, 0);
-    ASSERT_GT(p.envelopeLevel, 0.0);
-    ASSERT_NE(p.lfoSmoothState[0], 0.0);
+    EnvelopeFollowerProbe follower(p.envelopeFollower);
+    ASSERT_GT(follower.level, 0.0);
+    ASSERT_NE(OnePoleSmootherProbe(p.lfoSmoothers[0]).state, 0.0);
     p.lfoTables[2][7] = 42.0f;
     p.takeShapesChanged();
 
     p.resume();
     EXPECT_EQ(p.historyWriteIndex, 0);
     for (int j = 0; j < Plug::kHistorySize; ++j) ASSERT_EQ(p.envelopeHistory[j], 0.0f) << j;
-    EXPECT_EQ(p.envelopeLevel, 0.0);
-    for (double s : p.envelopeState) EXPECT_EQ(s, 0.0);
+    EXPECT_EQ(follower.level, 0.0);
+    for (double s : follower.state) EXPECT_EQ(s, 0.0);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(p.lfoSmoothState[k], 0.0) << k;
+        EXPECT_EQ(OnePoleSmootherProbe(p.lfoSmoothers[k]).state, 0.0) << k;
         EXPECT_EQ(p.displayValues[k].f, 0.0f) << k;
         EXPECT_EQ(p.displayValues[3 + k].i, 0) << k;
     }
@@ -460,7 +465,8 @@ TEST(Envelope, ConstantInputRisesWithTheAttackAndFallsWithTheRelease) {
     followEnvelope(44100, zeros.data(), &p);
     // Release 50 ms: the level falls by exp(-2 / (44100 x 0.05)) per sample.
     // The level had risen to the filtered input, 1.
-    EXPECT_NEAR(zeros[8000] + p.envelopeThreshold, std::exp(-8001.0 * 2.0 / 2205.0), 1e-5);
+    EXPECT_NEAR(zeros[8000] + EnvelopeFollowerProbe(p.envelopeFollower).threshold,
+                std::exp(-8001.0 * 2.0 / 2205.0), 1e-5);
     EXPECT_EQ(zeros.back(), 0.0);
 }
 

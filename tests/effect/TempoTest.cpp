@@ -9,6 +9,7 @@
 
 #include "Rig.h"
 #include "Signals.h"
+#include "support/DSPProbes.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(TempoLFO, StoppedTransportApproachesTheTableEntryThroughTheSmoothing) {
     lastIndexAfter(rig, 512);
     Plug& p = rig.plug();
     const double target = p.lfoTables[0][p.displayValues[3].i];
-    const double c = p.lfoSmoothCoefficient[0];
+    const double c = OnePoleSmootherProbe(p.lfoSmoothers[0]).coefficient;
     EXPECT_NEAR(c, 1.0 - std::exp(-2.0 / 44.1), 1e-12);
     // state_n = target (1 - (1 - c)^n) from a resting 0.
     for (int i : {0, 1, 10, 100, 511})

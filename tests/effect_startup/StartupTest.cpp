@@ -13,6 +13,7 @@
 #include <string>
 
 #include "effect/Plug.h"
+#include "support/DSPProbes.h"
 #include "support/FakeHost.h"
 #include "windows.h"
 #include "winhost.h"
@@ -58,8 +59,8 @@ TEST(Startup, FirstEffectTakesStoredSettingsAndTheFactoryBank) {
     p->resume();
 
     // Global settings into both engines.
-    EXPECT_EQ(p->engineA.extraRange, 1);
-    EXPECT_EQ(p->engineB.extraRange, 1);
+    EXPECT_EQ(ShifterProbe(p->engineA).extraRange, 1);
+    EXPECT_EQ(ShifterProbe(p->engineB).extraRange, 1);
 
     // The factory bank, applied as the current program; the default bank path
     // still names the default bank.

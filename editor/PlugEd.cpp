@@ -1,8 +1,12 @@
 #include "editor/PlugEd.h"
 
+#include "editor_toolkit/WindowLayer.h"
 #include "effect/Plug.h"
 
-PlugEd::PlugEd(Plug* effect) : VGEditor(effect) {}
+PlugEd::PlugEd(Plug* effect) : VGEditor(effect)
+{
+    wheelHookEnabled = useWheelHook;
+}
 
 Plug* PlugEd::getPlug() const
 {

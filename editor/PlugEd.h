@@ -26,7 +26,8 @@ class PlugEd : public VGEditor
 {
 public:
     /// An editor for `effect`, which it becomes the editor of (the effect
-    /// deletes it); built closed.
+    /// deletes it); built closed. Hands the effect base's wheel-hook switch on
+    /// to the toolkit's.
     explicit PlugEd(Plug* effect);
 
     /// The product's layout elements by name (ASCII letters in any case); null
@@ -35,6 +36,10 @@ public:
                                     VSTGUI::CControlListener* listener, int32_t tag,
                                     VSTGUI::CFrame* frame, VSTGUI::CPoint& offset,
                                     VSTGUI::CPoint& secondPoint, char** attributes) override;
+    /// The parameter number of a parameter enumeration name ("kGUIPanel"), as
+    /// the layout's "tag", "alttag" and "nametag" write them; -1 for null, a
+    /// name that is not one, or a number.
+    int32_t getTagForName(const char* name) override;
 
 protected:
     /// The effect this editor belongs to.

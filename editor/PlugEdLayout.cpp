@@ -18,11 +18,11 @@
 #include "editor_toolkit/EditorResources.h"
 #include "editor_toolkit/Frame.h"
 #include "editor_toolkit/KnobSlider.h"
-#include "editor_toolkit/LayoutBuilder.h"
 #include "editor_toolkit/OptionMenus.h"
 #include "editor_toolkit/Pages.h"
 #include "editor_toolkit/ValueText.h"
 #include "effect/Plug.h"
+#include "framework/ParameterNames.h"
 #include "vstcontrols.h"
 
 using namespace VSTGUI;
@@ -70,6 +70,11 @@ void addMenuEntriesFromText(const char* text, COptionMenu* menu)
     }
 }
 
+int32_t PlugEd::getTagForName(const char* name)
+{
+    return parameterNumberOf(name);
+}
+
 CView* PlugEd::createCustomView(const char* name, CRect& rect, CControlListener* listener,
                                 int32_t tag, CFrame* frame, CPoint& offset, CPoint& secondPoint,
                                 char** attributes)
@@ -79,7 +84,7 @@ CView* PlugEd::createCustomView(const char* name, CRect& rect, CControlListener*
     auto integer = [&](const char* attribute) { return getIntAttribute(attributes, attribute); };
     auto bitmap = [&](const char* attribute) { return getBitmapAttribute(attributes, attribute); };
     // "alttag" and "nametag" name a parameter as "tag" does; -1 without one.
-    auto namedTag = [&](const char* attribute) { return readLayoutTag(getAttribute(attributes, attribute)); };
+    auto namedTag = [&](const char* attribute) { return getTagForName(getAttribute(attributes, attribute)); };
     auto withEntries = [&](COptionMenu* menu, const char* attribute) {
         if (menu)
             addMenuEntriesFromText(getAttribute(attributes, attribute), menu);
@@ -150,7 +155,8 @@ CView* PlugEd::createCustomView(const char* name, CRect& rect, CControlListener*
         return new (std::nothrow) nHoverButton(tag, rect, listener, bitmap("background"));
 
     if (isElement(name, "CPresetMenu"))
-        return new (std::nothrow) CPresetMenu(tag, rect, listener, bitmap("font"), bitmap("background"));
+        return new (std::nothrow)
+            CPresetMenu(tag, rect, listener, bitmap("font"), bitmap("background"), kGUIPresetName);
 
     if (isElement(name, "nMenu"))
         return withEntries(new (std::nothrow) nMenu(listener, rect, tag, bitmap("font"), bitmap("background")),

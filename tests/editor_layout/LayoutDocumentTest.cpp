@@ -48,7 +48,7 @@ std::string describe(const std::tuple<std::string, int, int, int, int, int, int,
     std::ostringstream s;
     const char* name = parameterNameOf(std::get<5>(k));
     s << std::get<0>(k) << " at " << std::get<1>(k) << "," << std::get<2>(k) << " " << std::get<3>(k) << "x"
-      << std::get<4>(k) << " tag " << (name && std::get<5>(k) >= 0 ? name : "-") << " page " << std::get<6>(k)
+      << std::get<4>(k) << " tag " << std::get<5>(k) << " (" << (name ? name : "-") << ") page " << std::get<6>(k)
       << " select " << std::get<7>(k) << " image " << std::get<8>(k);
     return s.str();
 }

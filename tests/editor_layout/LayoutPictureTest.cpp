@@ -85,7 +85,6 @@ TEST(LayoutPicture, WritesTheOpenedEditorAndItsPages)
         rig.openLayout();
         const std::string path = picture(rig, "ui-full.png", {});
         EXPECT_GT(std::filesystem::file_size(path), 0u);
-
     }
     {
         LayoutRig rig;

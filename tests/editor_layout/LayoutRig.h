@@ -26,7 +26,10 @@ public:
 
 struct LayoutRig
 {
-    LayoutRig() : plug(std::make_unique<Plug>(nullptr)), editor(new TestPlugEd(plug.get())) {}
+    explicit LayoutRig(audioMasterCallback host = nullptr)
+        : plug(std::make_unique<Plug>(host)), editor(new TestPlugEd(plug.get()))
+    {
+    }
     ~LayoutRig()
     {
         editor->close();

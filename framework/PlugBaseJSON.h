@@ -9,18 +9,7 @@
 
 #include "framework/JSON.h"
 #include "framework/PlugBase.h"
-
-/// Largest JSON text a packed chunk may inflate to; larger ones are refused.
-constexpr std::size_t kMaxUnpackedChunkBytes = std::size_t{64} << 20;
-
-/// Turns a state chunk of `byteCount` bytes at *data into JSON text.
-/// On success *data points to a new NUL-terminated heap copy of the text (free
-/// it with free), *madeBuffer is true and the result is true. A chunk shorter
-/// than 4 bytes, a text without its NUL, a "ZIP " chunk whose stream does not
-/// inflate or inflates beyond kMaxUnpackedChunkBytes, are refused: *data then
-/// points to a static empty text (which parses as nothing), *madeBuffer is
-/// false and the result is false. The caller's bytes are never changed.
-bool unpackChunk(char** data, VstInt32 byteCount, bool* madeBuffer);
+#include "framework/StateChunk.h"
 
 /// Effect base with the state chunk. Chunks are read and written on the
 /// calling thread (host or editor) without a lock; applying a bank writes the

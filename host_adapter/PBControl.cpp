@@ -3,6 +3,7 @@
 #include "framework/PlugBase.h"
 #include "host_adapter/HostValues.h"
 
+#include <cfloat>
 #include <cstring>
 
 int32_t effectToHostValue(PlugBase* effect, int32_t i, float v)
@@ -38,6 +39,18 @@ void writeValueString(PlugBase* effect, int32_t i, int32_t value, char* text, in
     text[n] = 0;
 }
 
+// A display value as the float the effect converts: beyond the float range
+// the narrowing would be undefined, so it stops at the largest float (NaN
+// passes, and the effect's curves take it as the range's lower end).
+float displayAsFloat(double display)
+{
+    if (display > FLT_MAX)
+        return FLT_MAX;
+    if (display < -FLT_MAX)
+        return -FLT_MAX;
+    return static_cast<float>(display);
+}
+
 // Initial host values: the default from the table, the current value from the
 // effect's live parameter (it may already hold a loaded bank).
 void initialiseValues(CPluginControl& control, PlugBase* effect, int32_t i)
@@ -70,7 +83,7 @@ void CPBControl::GetValueString(char* text, int32_t length, int32_t value) const
 
 int32_t CPBControl::ConvertDisplayToControl(double display) const
 {
-    return normalizedToHost(effect->toNormalized(parameterIndex, static_cast<float>(display)), 0.0f, 1.0f);
+    return normalizedToHost(effect->toNormalized(parameterIndex, displayAsFloat(display)), 0.0f, 1.0f);
 }
 
 double CPBControl::ConvertControlToDisplay(int32_t value) const
@@ -102,4 +115,14 @@ int32_t CPBControlDiscrete::GetNumberOfSteps() const
 void CPBControlDiscrete::GetValueString(char* text, int32_t length, int32_t value) const
 {
     writeValueString(effect, parameterIndex, value, text, length);
+}
+
+int32_t CPBControlDiscrete::ConvertDisplayToControl(double display) const
+{
+    return effectToHostValue(effect, parameterIndex, effect->toNormalized(parameterIndex, displayAsFloat(display)));
+}
+
+double CPBControlDiscrete::ConvertControlToDisplay(int32_t value) const
+{
+    return effect->toPlain(parameterIndex, hostToEffectValue(effect, parameterIndex, value));
 }

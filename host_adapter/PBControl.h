@@ -38,7 +38,11 @@ private:
 };
 
 /// A stepped parameter (integer steps, on/off, bipolar cube): its plain range
-/// truncated to integers, and the effect's step count (2 for on/off).
+/// truncated to integers, and the effect's step count (2 for on/off). Its
+/// display conversions go through the effect as the continuous control's do
+/// (with the automation scaling of 5-step parameters, as its value text), so
+/// a host converts a value in the parameter's units, not a 0..1 fraction: the
+/// pitch shifts' 401 steps follow their curve, not their step numbers.
 class CPBControlDiscrete : public CPluginControl_Discrete {
 public:
     CPBControlDiscrete(int32_t parameterIndex, PlugBase* effect, const char* name);
@@ -46,6 +50,8 @@ public:
 
     int32_t GetNumberOfSteps() const override;
     void GetValueString(char* text, int32_t length, int32_t value) const override;
+    int32_t ConvertDisplayToControl(double display) const override;
+    double ConvertControlToDisplay(int32_t value) const override;
 
 private:
     PlugBase* effect;

@@ -9,7 +9,7 @@
 //   build/bench/tool/bench_tool [--benchmark_filter=mode]
 #include "simhost/SimHost.h"
 #include "simhost/tool/Console.h"
-#include "simhost/tool/Session.h"
+#include "simhost/tool/Parameters.h"
 #include "simhost/tool/TestSignal.h"
 
 #include <benchmark/benchmark.h>
@@ -30,8 +30,9 @@ const char* const kModeNames[10] = {"Sync Fwd New",  "Sync Rev New", "Sync Fwd O
 
 void set(simhost::Instance& instance, const std::string& name, const std::string& value)
 {
-    const int32_t control = vltool::findParameterControl(instance, name);
-    instance.setValue(control, vltool::controlValueFor(instance, control, vltool::Setting{name, value, false}));
+    const vltool::Parameters parameters(instance);
+    const int32_t control = parameters.find(name);
+    instance.setValue(control, parameters.controlValue(control, vltool::Setting{name, value, false}));
 }
 
 void renderSpeed(benchmark::State& state, int mode)

@@ -4,7 +4,7 @@
 
 namespace vltool {
 
-const char* const kMainHelp =
+const std::string kMainHelp =
     "usage: vibrolune-host COMMAND [options]\n"
     "\n"
     "Loads the Vibrolune module through its entry points, as an audio host does.\n"
@@ -15,7 +15,19 @@ const char* const kMainHelp =
     "\n"
     "`vibrolune-host COMMAND --help` describes a command's options.\n";
 
-const char* const kRenderHelp =
+const std::string kSetupOptionsHelp =
+    "  --tempo BPM             host tempo, 1..999 (default 120)\n"
+    "  --meter N/D             host time signature (default 4/4)\n"
+    "  --program N             load program N, 0..63, into the current program\n"
+    "  --bank FILE.vlb         load a bank file\n"
+    "  --preset FILE.vli       load a preset file into the current program\n"
+    "  --set NAME=VALUE        set a parameter, by enumeration name (kPitchShift) or\n"
+    "                          display name (Shift), to a value in its units (repeatable)\n"
+    "  --set-normalized NAME=X set a parameter's host control to position X of 0..1\n"
+    "  --load-project FILE     restore a project saved by --save-project first\n"
+    "  --module PATH           the module to load (default: the one built with this tool)\n";
+
+const std::string kRenderHelp = std::string(
     "usage: vibrolune-host render [IN] OUT [options]\n"
     "\n"
     "Runs IN (any file libsndfile reads; mono or stereo) through the effect in\n"
@@ -31,24 +43,15 @@ const char* const kRenderHelp =
     "  --tail SECONDS          silence rendered after the input, 0..600 (default 2)\n"
     "  --no-latency-compensation  keep the effect's delay at the start of OUT\n"
     "  --rate HZ               sample rate of the built-in signal (default 44100)\n"
-    "  --tempo BPM             host tempo, 1..999 (default 120)\n"
-    "  --meter N/D             host time signature (default 4/4)\n"
-    "  --program N             load program N, 0..63, into the current program\n"
-    "  --bank FILE.vlb         load a bank file\n"
-    "  --preset FILE.vli       load a preset file into the current program\n"
-    "  --set NAME=VALUE        set a parameter, by enumeration name (kPitchShift) or\n"
-    "                          display name (Shift), to a value in its units (repeatable)\n"
-    "  --set-normalized NAME=X set a parameter's host control to position X of 0..1\n"
     "  --note N                hold MIDI note N (0..127) through the render\n"
     "  --sidechain FILE        side-chain input (mixed to one channel, IN's rate)\n"
-    "  --load-project FILE     restore a project saved by --save-project first\n"
-    "  --save-project FILE     save the host's chunks as set up for this render\n"
-    "  --module PATH           the module to load (default: the one built with this tool)\n"
+    "  --save-project FILE     save the host's chunks as set up for this render\n")
+    + kSetupOptionsHelp +
     "\n"
     "Loading runs in this order: project, bank, program, preset, then each --set.\n"
     "`vibrolune-host info` lists every parameter with its names and range.\n";
 
-const char* const kInfoHelp =
+const std::string kInfoHelp =
     "usage: vibrolune-host info [options]\n"
     "\n"
     "Lists the module's group, its effect types and every control of a fresh\n"
@@ -130,6 +133,48 @@ private:
     bool optionsEnded = false;
 };
 
+uint32_t parseType(const std::string& v)
+{
+    if (v != "RTMN" && v != "RTST")
+        throw UsageError("--type must be RTMN (mono) or RTST (stereo), not '" + v + "'");
+    return parseTypeCode(v);
+}
+
+int32_t parseRate(const std::string& v)
+{
+    return static_cast<int32_t>(
+        parseInteger(v, "--rate", static_cast<int64_t>(kMinRate), static_cast<int64_t>(kMaxRate)));
+}
+
+/// Takes one of the set-up options every command that runs the effect
+/// shares (--type and --rate are each command's own); false for any other.
+bool takeSetupOption(Arguments& in, const std::string& name, std::optional<std::string>& inlineValue,
+                     SetupOptions& s, std::string& module)
+{
+    if (name == "--tempo") {
+        s.tempo = parseNumberIn(in.value(name, inlineValue), "--tempo", 1.0, 999.0);
+    } else if (name == "--meter") {
+        s.meter = parseMeter(in.value(name, inlineValue));
+    } else if (name == "--program") {
+        s.program = static_cast<int32_t>(parseInteger(in.value(name, inlineValue), "--program", 0, 63));
+    } else if (name == "--bank") {
+        s.bank = in.value(name, inlineValue);
+    } else if (name == "--preset") {
+        s.preset = in.value(name, inlineValue);
+    } else if (name == "--set") {
+        s.settings.push_back(parseSetting(in.value(name, inlineValue), false));
+    } else if (name == "--set-normalized") {
+        s.settings.push_back(parseSetting(in.value(name, inlineValue), true));
+    } else if (name == "--load-project") {
+        s.loadProject = in.value(name, inlineValue);
+    } else if (name == "--module") {
+        module = in.value(name, inlineValue);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 Command parseRender(const std::vector<std::string>& args)
 {
     Command cmd;
@@ -149,48 +194,27 @@ Command parseRender(const std::vector<std::string>& args)
         }
         if (name == "--help" || name == "-h") {
             return Command{Command::Help, kRenderHelp, {}, {}, {}};
+        } else if (takeSetupOption(in, name, inlineValue, r, cmd.module)) {
+            continue;
         } else if (name == "--no-latency-compensation") {
             in.noValue(name, inlineValue);
             r.latencyCompensation = false;
         } else if (name == "--type") {
-            const std::string v = in.value(name, inlineValue);
-            if (v != "RTMN" && v != "RTST")
-                throw UsageError("--type must be RTMN (mono) or RTST (stereo), not '" + v + "'");
-            r.type = parseTypeCode(v);
+            r.type = parseType(in.value(name, inlineValue));
+        } else if (name == "--rate") {
+            r.rate = parseRate(in.value(name, inlineValue));
         } else if (name == "--block") {
             r.block = static_cast<int32_t>(parseInteger(in.value(name, inlineValue), "--block", 1, 16384));
         } else if (name == "--format") {
             r.format = in.value(name, inlineValue);
         } else if (name == "--tail") {
             r.tailSeconds = parseNumberIn(in.value(name, inlineValue), "--tail", 0.0, 600.0);
-        } else if (name == "--rate") {
-            r.rate = static_cast<int32_t>(
-                parseInteger(in.value(name, inlineValue), "--rate", static_cast<int64_t>(kMinRate),
-                             static_cast<int64_t>(kMaxRate)));
-        } else if (name == "--tempo") {
-            r.tempo = parseNumberIn(in.value(name, inlineValue), "--tempo", 1.0, 999.0);
-        } else if (name == "--meter") {
-            r.meter = parseMeter(in.value(name, inlineValue));
-        } else if (name == "--program") {
-            r.program = static_cast<int32_t>(parseInteger(in.value(name, inlineValue), "--program", 0, 63));
-        } else if (name == "--bank") {
-            r.bank = in.value(name, inlineValue);
-        } else if (name == "--preset") {
-            r.preset = in.value(name, inlineValue);
-        } else if (name == "--set") {
-            r.settings.push_back(parseSetting(in.value(name, inlineValue), false));
-        } else if (name == "--set-normalized") {
-            r.settings.push_back(parseSetting(in.value(name, inlineValue), true));
         } else if (name == "--note") {
             r.note = static_cast<int32_t>(parseInteger(in.value(name, inlineValue), "--note", 0, 127));
         } else if (name == "--sidechain") {
             r.sideChain = in.value(name, inlineValue);
-        } else if (name == "--load-project") {
-            r.loadProject = in.value(name, inlineValue);
         } else if (name == "--save-project") {
             r.saveProject = in.value(name, inlineValue);
-        } else if (name == "--module") {
-            cmd.module = in.value(name, inlineValue);
         } else {
             in.unknown(name);
         }
@@ -228,14 +252,9 @@ Command parseInfo(const std::vector<std::string>& args)
             in.noValue(name, inlineValue);
             cmd.info.json = true;
         } else if (name == "--type") {
-            const std::string v = in.value(name, inlineValue);
-            if (v != "RTMN" && v != "RTST")
-                throw UsageError("--type must be RTMN (mono) or RTST (stereo), not '" + v + "'");
-            cmd.info.type = parseTypeCode(v);
+            cmd.info.type = parseType(in.value(name, inlineValue));
         } else if (name == "--rate") {
-            cmd.info.rate = static_cast<int32_t>(
-                parseInteger(in.value(name, inlineValue), "--rate", static_cast<int64_t>(kMinRate),
-                             static_cast<int64_t>(kMaxRate)));
+            cmd.info.rate = parseRate(in.value(name, inlineValue));
         } else if (name == "--module") {
             cmd.module = in.value(name, inlineValue);
         } else {

@@ -13,24 +13,29 @@
 
 namespace vltool {
 
-struct RenderOptions {
-    std::string input;            ///< empty: the built-in test signal
-    std::string output;
-    std::optional<uint32_t> type; ///< RTMN or RTST; unset: by the input's channels
-    int32_t block = 512;
-    std::string format;           ///< empty: the input's format
-    double tailSeconds = 2.0;
-    bool latencyCompensation = true;
-    std::optional<int32_t> rate;  ///< the built-in signal's rate
+/// What makes an instance and sets its state: shared by every command that
+/// runs the effect (see Session.h).
+struct SetupOptions {
+    std::optional<uint32_t> type; ///< RTMN or RTST; unset: the command's default
+    std::optional<int32_t> rate;  ///< unset: the command's default (render: the input's)
     double tempo = 120.0;
     Meter meter;
     std::optional<int32_t> program;
     std::string bank;
     std::string preset;
     std::vector<Setting> settings; ///< in command-line order
+    std::string loadProject;
+};
+
+struct RenderOptions : SetupOptions {
+    std::string input;            ///< empty: the built-in test signal
+    std::string output;
+    int32_t block = 512;
+    std::string format;           ///< empty: the input's format
+    double tailSeconds = 2.0;
+    bool latencyCompensation = true;
     std::optional<int32_t> note;
     std::string sideChain;
-    std::string loadProject;
     std::string saveProject;
 };
 
@@ -51,8 +56,11 @@ struct Command {
 
 Command parseCommandLine(const std::vector<std::string>& arguments);
 
-extern const char* const kMainHelp;
-extern const char* const kRenderHelp;
-extern const char* const kInfoHelp;
+extern const std::string kMainHelp;
+extern const std::string kRenderHelp;
+extern const std::string kInfoHelp;
+/// The lines of --help that describe the set-up options, for every command
+/// that takes them.
+extern const std::string kSetupOptionsHelp;
 
 } // namespace vltool

@@ -1,14 +1,17 @@
 #include "simhost/tool/StateJSON.h"
 
+#include "framework/JSON.h"
+#include "framework/StateChunk.h"
 #include "simhost/tool/ToolError.h"
-
-#include <zlib.h>
+#include "simhost/tool/Values.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vltool {
@@ -16,8 +19,6 @@ namespace vltool {
 namespace {
 
 constexpr size_t kRecordHeader = 56;
-constexpr size_t kMaxInflated = 64u << 20;
-constexpr int kMaxDepth = 256;
 
 bool sameNoCase(const std::string& a, const std::string& b)
 {
@@ -29,180 +30,36 @@ bool sameNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
-class Parser {
-public:
-    explicit Parser(const std::string& t) : text(t) {}
-
-    Json document()
-    {
-        Json v = value(0);
-        blanks();
-        if (pos != text.size())
-            fail("text after the end");
-        return v;
-    }
-
-private:
-    [[noreturn]] void fail(const char* why) const
-    {
-        throw ToolError(std::string("JSON ") + why + " at byte " + std::to_string(pos));
-    }
-    void blanks()
-    {
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
-            ++pos;
-    }
-    bool literal(const char* word)
-    {
-        const size_t n = std::strlen(word);
-        if (text.compare(pos, n, word) != 0)
-            return false;
-        pos += n;
-        return true;
-    }
-    Json value(int depth)
-    {
-        if (depth > kMaxDepth)
-            fail("nested too deep");
-        blanks();
-        if (pos >= text.size())
-            fail("ends early");
-        Json v;
-        const char c = text[pos];
-        if (c == '{') {
-            v.type = Json::Object;
-            ++pos;
-            blanks();
-            if (pos < text.size() && text[pos] == '}') {
-                ++pos;
-                return v;
-            }
-            for (;;) {
-                blanks();
-                if (pos >= text.size() || text[pos] != '"')
-                    fail("expects a member name");
-                std::string key = string();
-                blanks();
-                if (pos >= text.size() || text[pos] != ':')
-                    fail("expects ':'");
-                ++pos;
-                v.members.emplace_back(std::move(key), value(depth + 1));
-                blanks();
-                if (pos < text.size() && text[pos] == ',') {
-                    ++pos;
-                    continue;
-                }
-                if (pos < text.size() && text[pos] == '}') {
-                    ++pos;
-                    return v;
-                }
-                fail("expects ',' or '}'");
-            }
-        }
-        if (c == '[') {
-            v.type = Json::Array;
-            ++pos;
-            blanks();
-            if (pos < text.size() && text[pos] == ']') {
-                ++pos;
-                return v;
-            }
-            for (;;) {
-                v.items.push_back(value(depth + 1));
-                blanks();
-                if (pos < text.size() && text[pos] == ',') {
-                    ++pos;
-                    continue;
-                }
-                if (pos < text.size() && text[pos] == ']') {
-                    ++pos;
-                    return v;
-                }
-                fail("expects ',' or ']'");
-            }
-        }
-        if (c == '"') {
-            v.type = Json::String;
-            v.text = string();
-            return v;
-        }
-        if (literal("true")) {
-            v.type = Json::True;
-            return v;
-        }
-        if (literal("false")) {
-            v.type = Json::False;
-            return v;
-        }
-        if (literal("null"))
-            return v;
-        const size_t start = pos;
-        if (pos < text.size() && text[pos] == '-')
-            ++pos;
-        size_t digits = 0;
-        while (pos < text.size() && (std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '.'
-                                     || text[pos] == 'e' || text[pos] == 'E' || text[pos] == '+' || text[pos] == '-')) {
-            digits += std::isdigit(static_cast<unsigned char>(text[pos])) ? 1 : 0;
-            ++pos;
-        }
-        if (digits == 0)
-            fail("holds an unexpected character");
+/// The tool's tree of a parsed value. Numbers take the shortest text that
+/// reads back to the same double, so a value passes through unchanged.
+Json treeOf(const JSONItem* item)
+{
+    Json v;
+    switch (item->type) {
+    case kJSONFalse: v.type = Json::False; break;
+    case kJSONTrue: v.type = Json::True; break;
+    case kJSONNumber:
         v.type = Json::Number;
-        v.text = text.substr(start, pos - start);
-        return v;
+        v.text = formatNumber(item->numberValue);
+        break;
+    case kJSONString:
+        v.type = Json::String;
+        v.text = item->stringValue ? item->stringValue : "";
+        break;
+    case kJSONArray:
+        v.type = Json::Array;
+        for (const JSONItem* c = item->child; c; c = c->next)
+            v.items.push_back(treeOf(c));
+        break;
+    case kJSONObject:
+        v.type = Json::Object;
+        for (const JSONItem* c = item->child; c; c = c->next)
+            v.members.emplace_back(c->name ? c->name : "", treeOf(c));
+        break;
+    default: break;
     }
-    // A string's value; \uXXXX escapes become UTF-8.
-    std::string string()
-    {
-        ++pos; // opening quote
-        std::string out;
-        while (pos < text.size() && text[pos] != '"') {
-            char c = text[pos++];
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (pos >= text.size())
-                break;
-            c = text[pos++];
-            switch (c) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'u': {
-                unsigned code = 0;
-                for (int k = 0; k < 4; ++k, ++pos) {
-                    if (pos >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[pos])))
-                        fail("has a bad \\u escape");
-                    const char h = static_cast<char>(std::tolower(static_cast<unsigned char>(text[pos])));
-                    code = code * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : h - 'a' + 10);
-                }
-                if (code < 0x80) {
-                    out += static_cast<char>(code);
-                } else if (code < 0x800) {
-                    out += static_cast<char>(0xC0 | (code >> 6));
-                    out += static_cast<char>(0x80 | (code & 0x3F));
-                } else {
-                    out += static_cast<char>(0xE0 | (code >> 12));
-                    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                    out += static_cast<char>(0x80 | (code & 0x3F));
-                }
-                break;
-            }
-            default: out += c; break; // \" \\ \/
-            }
-        }
-        if (pos >= text.size())
-            fail("has an unterminated string");
-        ++pos; // closing quote
-        return out;
-    }
-
-    const std::string& text;
-    size_t pos = 0;
-};
+    return v;
+}
 
 void printString(const std::string& s, std::string& out)
 {
@@ -285,7 +142,18 @@ Json* Json::member(const std::string& key)
 
 Json parseJson(const std::string& text)
 {
-    return Parser(text).document();
+    JSONItem* root = jsonParse(text.c_str());
+    if (!root)
+        throw ToolError("not JSON text");
+    Json tree;
+    try {
+        tree = treeOf(root);
+    } catch (...) {
+        jsonDelete(root);
+        throw;
+    }
+    jsonDelete(root);
+    return tree;
 }
 
 std::string printJson(const Json& value)
@@ -297,38 +165,22 @@ std::string printJson(const Json& value)
 
 std::string unpackState(const std::vector<unsigned char>& chunk)
 {
-    std::string text;
-    if (chunk.size() >= 4 && std::memcmp(chunk.data(), "ZIP ", 4) == 0) {
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK)
-            throw ToolError("cannot unpack the state");
-        z.next_in = const_cast<Bytef*>(chunk.data() + 4);
-        z.avail_in = static_cast<uInt>(chunk.size() - 4);
-        unsigned char piece[8192];
-        int r = Z_OK;
-        while (r == Z_OK) {
-            z.next_out = piece;
-            z.avail_out = sizeof(piece);
-            r = inflate(&z, Z_NO_FLUSH);
-            text.append(reinterpret_cast<const char*>(piece), sizeof(piece) - z.avail_out);
-            if (text.size() > kMaxInflated)
-                r = Z_MEM_ERROR;
-            if (r == Z_BUF_ERROR && z.avail_in == 0)
-                break;
-        }
-        inflateEnd(&z);
-        if (r != Z_STREAM_END)
+    if (chunk.size() > static_cast<size_t>(INT32_MAX))
+        throw ToolError("the state is too large");
+    std::vector<unsigned char> copy(chunk);
+    char* text = reinterpret_cast<char*>(copy.data());
+    bool made = false;
+    if (!unpackChunk(&text, static_cast<int32_t>(copy.size()), &made)) {
+        // The effect takes a state only with its terminating NUL (a packed
+        // one carries it inside the stream).
+        if (chunk.size() >= 4 && std::memcmp(chunk.data(), kPackedChunkTag, 4) == 0)
             throw ToolError("the packed state does not unpack");
-    } else {
-        text.assign(chunk.begin(), chunk.end());
-    }
-    // The effect takes a state only with its terminating NUL (a packed one
-    // carries it inside the stream).
-    const size_t nul = text.find('\0');
-    if (nul == std::string::npos)
         throw ToolError("the state lacks its terminating NUL byte");
-    text.resize(nul);
-    return text;
+    }
+    std::string out(text);
+    if (made)
+        std::free(text);
+    return out;
 }
 
 void checkBank(const std::string& text, const std::string& source)
@@ -353,6 +205,20 @@ void checkPreset(const std::string& text, const std::string& source)
     } catch (const ToolError& e) {
         throw ToolError("cannot read preset " + source + ": " + e.what());
     }
+}
+
+std::vector<std::string> parameterNamesOf(const std::string& bankText)
+{
+    std::vector<std::string> names;
+    const Json root = parseJson(bankText);
+    const Json* presets = root.member("presets");
+    if (!presets || presets->type != Json::Array || presets->items.empty())
+        return names;
+    const Json* parameters = presets->items[0].member("parameters");
+    if (parameters && parameters->type == Json::Object)
+        for (const auto& m : parameters->members)
+            names.push_back(m.first);
+    return names;
 }
 
 int currentProgramOf(const std::string& bankText)

@@ -1,9 +1,11 @@
 // What the host side needs of the effect's saved state to load bank and
 // preset files and to choose a program: the state chunk unpacked to its JSON
-// text, a small JSON tree (numbers kept as the text they were written with,
-// so nothing is rounded on the way through), and the host chunk record that
-// carries the state (a 56-byte header whose first 32-bit word is the record
-// size, then the state).
+// text, a small JSON tree, and the host chunk record that carries the state
+// (a 56-byte header whose first 32-bit word is the record size, then the
+// state). Chunks are unpacked and texts parsed by the effect's own reader
+// (the framework's state-text library), so a file passes the checks here
+// exactly when the effect would read it; numbers take the shortest text that
+// reads back to the same double, so nothing is rounded on the way through.
 #pragma once
 
 #include <string>
@@ -12,7 +14,7 @@
 
 namespace vltool {
 
-/// A JSON value. Numbers keep their source text in `text`.
+/// A JSON value. A number's text is the shortest that reads back to its value.
 struct Json {
     enum Type { Null, False, True, Number, String, Array, Object };
     Type type = Null;
@@ -26,7 +28,9 @@ struct Json {
     Json* member(const std::string& key);
 };
 
-/// Parses JSON text (nesting at most 256 deep); throws ToolError.
+/// Parses the JSON value at the start of text as the effect does (nesting
+/// at most 256 deep, no infinities, text after the value ignored); throws
+/// ToolError for what the effect refuses.
 Json parseJson(const std::string& text);
 /// Compact JSON text of a tree.
 std::string printJson(const Json& value);
@@ -40,6 +44,11 @@ std::string unpackState(const std::vector<unsigned char>& chunk);
 /// (an object with a "parameters" object): ToolError naming source.
 void checkBank(const std::string& text, const std::string& source);
 void checkPreset(const std::string& text, const std::string& source);
+
+/// The parameters' names as the state lists them: the members of the first
+/// program's "parameters", in order (the effect writes every parameter there,
+/// by parameter number). Empty when the text holds no such program.
+std::vector<std::string> parameterNamesOf(const std::string& bankText);
 
 /// The program a bank's editor state names as current, 0 when none.
 int currentProgramOf(const std::string& bankText);

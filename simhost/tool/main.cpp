@@ -4,7 +4,7 @@
 // understand; every failure is one line on standard error.
 #include "simhost/SimHost.h"
 #include "simhost/tool/Options.h"
-#include "simhost/tool/Session.h"
+#include "simhost/tool/Commands.h"
 #include "simhost/tool/ToolError.h"
 
 #include <cstdio>

@@ -133,6 +133,36 @@ TEST_F(ControlsTest, DisplayConversionsAreExact)
     EXPECT_NEAR(instance->controlToDisplay(kFreqControl, kMin), 20.0, 0.001);
 }
 
+TEST_F(ControlsTest, SteppedControlsConvertInTheParametersUnits)
+{
+    // Display values of stepped controls are plain values, as the controls'
+    // texts show them: whole steps sit on their step numbers, the pitch
+    // shift's 401 steps on its curve (a quarter of the range above the
+    // middle is +25 %, and +100 % is 0.75^(1/3) of the way up).
+    struct Case {
+        int32_t control;
+        double display;
+        int32_t host;
+    };
+    const Case cases[] = {
+        {2, 0.0, 0},                 {2, -200.0, kMin},  {2, 200.0, kMax},
+        {2, 25.0, 1073741823},       {9, 0.0, kMin},     {1, 1.0, kMax},
+        {131, 4.0, kMax},            {131, 0.0, kMin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " at " + std::to_string(c.display));
+        EXPECT_EQ(instance->displayToControl(c.control, c.display), c.host);
+        EXPECT_EQ(instance->controlToDisplay(c.control, c.host), c.display);
+    }
+    const int32_t octave = instance->displayToControl(2, 100.0);
+    EXPECT_EQ(instance->valueString(2, octave), "100 %");
+    EXPECT_NEAR(instance->controlToDisplay(2, octave), 100.0, 1e-4);
+    // Display values beyond the float range stop at its end, for every kind.
+    for (int32_t control : {2, 7})
+        for (double huge : {1e300, -1e300, HUGE_VAL})
+            EXPECT_EQ(instance->displayToControl(control, huge), huge > 0 ? kMax : kMin) << control << " " << huge;
+}
+
 TEST_F(ControlsTest, ValueTextsComeFromTheEffectAndAreCut)
 {
     struct Case {

@@ -2,7 +2,7 @@
 // the parameter's units comes back as the effect's own value text, for every
 // kind of control and curve; names and values it cannot take are refused.
 // Skipped when the module is not built.
-#include "simhost/tool/Session.h"
+#include "simhost/tool/Parameters.h"
 #include "simhost/tool/ToolError.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +22,11 @@ protected:
         module = std::make_unique<simhost::Module>(VIBROLUNE_MODULE_PATH);
         ASSERT_EQ(module->open(kPlugInInterfaceNumber), 0);
         instance = module->instantiate(simhost::fourCC("RTST"), 44100);
+        parameters = std::make_unique<Parameters>(*instance);
     }
     void TearDown() override
     {
+        parameters.reset();
         instance.reset();
         module.reset();
     }
@@ -32,13 +34,14 @@ protected:
     /// The value text of the control after the setting.
     std::string apply(const std::string& name, const std::string& value, bool normalized = false)
     {
-        const int32_t control = findParameterControl(*instance, name);
-        instance->setValue(control, controlValueFor(*instance, control, Setting{name, value, normalized}));
+        const int32_t control = parameters->find(name);
+        instance->setValue(control, parameters->controlValue(control, Setting{name, value, normalized}));
         return instance->valueString(control, instance->value(control));
     }
 
     std::unique_ptr<simhost::Module> module;
     std::unique_ptr<simhost::Instance> instance;
+    std::unique_ptr<Parameters> parameters;
 };
 
 } // namespace
@@ -96,9 +99,9 @@ TEST_F(Settings, RefusedNamesAndValues)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const int32_t control = findParameterControl(*instance, c.name);
+        const int32_t control = parameters->find(c.name);
         try {
-            controlValueFor(*instance, control, Setting{c.name, c.value, c.normalized});
+            parameters->controlValue(control, Setting{c.name, c.value, c.normalized});
             ADD_FAILURE() << "accepted";
         } catch (const ToolError& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -106,6 +109,6 @@ TEST_F(Settings, RefusedNamesAndValues)
     }
     for (const char* unknown : {"kNoSuchParameter", "kGUIPresetMenu", "shift", "135", ""}) {
         SCOPED_TRACE(unknown);
-        EXPECT_THROW(findParameterControl(*instance, unknown), ToolError);
+        EXPECT_THROW(parameters->find(unknown), ToolError);
     }
 }

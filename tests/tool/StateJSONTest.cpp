@@ -32,25 +32,46 @@ const char* const kBank = "{\n\t\"presets\":\t[{\n\t\t\t\"parameters\":\t{\n\t\t
 
 } // namespace
 
-TEST(StateJSON, NumbersAndStringsSurviveAsWritten)
+TEST(StateJSON, ValuesAndStringsSurviveTheWayThrough)
 {
     const std::string text = printJson(parseJson(kBank));
-    EXPECT_NE(text.find("\"kPitchShift\":0.500000"), std::string::npos) << text;
-    EXPECT_NE(text.find("1.000000e-07"), std::string::npos);
+    EXPECT_NE(text.find("\"kPitchShift\":0.5"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"kWetDry\":1e-07"), std::string::npos);
     EXPECT_NE(text.find("\"A \\\"quoted\\\" name\""), std::string::npos);
     EXPECT_EQ(printJson(parseJson(text)), text);
     EXPECT_EQ(parseJson("\"\\u00e9\\n\"").text, "\xc3\xa9\n");
+    // More digits than the effect writes: the value comes through exact.
+    const double wanted = 0.89685012345678901;
+    const std::string back = parseJson(printJson(parseJson("[0.89685012345678901]"))).items.at(0).text;
+    EXPECT_EQ(std::stod(back), wanted) << back;
 }
 
-TEST(StateJSON, MalformedTextIsRefused)
+TEST(StateJSON, ReadsWhatTheEffectReadsAndNothingElse)
 {
-    for (const char* bad : {"", "{", "{\"a\" 1}", "{\"a\":1,}", "[1 2]", "\"open", "{} x", "nul", "{\"a\":-}",
-                            "\"\\u12\""}) {
-        SCOPED_TRACE(bad);
-        EXPECT_THROW(parseJson(bad), ToolError);
+    // The effect's reader decides; text after the first value is ignored as
+    // it ignores it, and its leniencies (a lone '-', a leading zero or an
+    // exponent without digits read as numbers, an unterminated string ending
+    // at the end of the text) are kept.
+    const struct {
+        const char* text;
+        bool read;
+    } cases[] = {
+        {"{\"a\":0.5}", true},  {"{\"a\":-0}", true},    {"{\"a\":1e5}", true},   {"{\"a\":-}", true},
+        {"{\"a\":1e}", true},   {"{\"a\":01}", true},    {"{} x", true},          {"\"open", true},
+        {"{\"a\":.5}", false},  {"{\"a\":+1}", false},   {"{\"a\":1-2}", false}, {"{\"a\":1e999}", false},
+        {"{\"a\":-1e999}", false}, {"{\"a\":1.}", false}, {"", false},            {"{", false},
+        {"{\"a\" 1}", false},   {"{\"a\":1,}", false},   {"[1 2]", false},        {"nul", false},
+        {"{\"a\":NaN}", false}, {"{\"a\":Infinity}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.read)
+            EXPECT_NO_THROW(parseJson(c.text));
+        else
+            EXPECT_THROW(parseJson(c.text), ToolError);
     }
     EXPECT_NO_THROW(parseJson(std::string(256, '[') + std::string(256, ']')));
-    EXPECT_THROW(parseJson(std::string(300, '[') + std::string(300, ']')), ToolError);
+    EXPECT_THROW(parseJson(std::string(257, '[') + std::string(257, ']')), ToolError);
 }
 
 TEST(StateJSON, MembersAreFoundWithoutRegardToCase)
@@ -86,7 +107,7 @@ TEST(StateJSON, BanksAndPresetsAreTold)
         {"{\"parameters\": {}}", true, "cannot read bank f: not a bank (no \"presets\")"},
         {"[]", true, "cannot read bank f: not a bank"},
         {"{\"presets\": 3}", true, "cannot read bank f: not a bank (no \"presets\")"},
-        {"garbage", true, "cannot read bank f: JSON holds an unexpected character at byte 0"},
+        {"garbage", true, "cannot read bank f: not JSON text"},
         {kBank, false, "cannot read preset f: not a preset (no \"parameters\")"},
     };
     for (const auto& c : cases) {

@@ -44,27 +44,36 @@ function(vl_library name)
   target_link_libraries(${name} PUBLIC vl_options ${A_DEPS})
 endfunction()
 
-# vl_test(NAME [SOURCES ...] DEPS ...): one GoogleTest executable, one CTest
-# entry. Without SOURCES the folder's *.cpp files are taken.
+# vl_test(NAME [SOURCES ...] DEPS ... [TIMEOUT seconds] [PREFIX text]): one
+# GoogleTest program. CTest finds its cases one by one and runs each in a
+# process of its own, named "<folder>.<Suite>.<Case>", where <folder> is the
+# test folder below tests/ with dots for slashes ("framework.JSON.Numbers",
+# "platform.win32.Registry.Values"); `ctest -R '^framework\.'` runs one
+# module. Without SOURCES the folder's *.cpp files are taken. The program's
+# main comes from the test support library, which gives each process a home
+# folder of its own below the build's testhome/.
+include(GoogleTest)
 function(vl_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;PREFIX" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE vl_options ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
-  # Each test program gets a home folder of its own (registry file, drive C:),
-  # so no test touches the user's settings; ENV entries given here come after
-  # and win.
-  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
-  file(MAKE_DIRECTORY ${home})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "VIBROLUNE_HOME=${home};${A_ENV}")
+  if(NOT A_PREFIX)
+    file(RELATIVE_PATH A_PREFIX ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "." A_PREFIX "${A_PREFIX}")
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE vl_options vl_test_support ${A_DEPS} GTest::gtest GTest::gmock
+                        Threads::Threads)
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${A_PREFIX}."
+    EXTRA_ARGS --gtest_color=no
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "VL_TEST_HOME_ROOT=${CMAKE_BINARY_DIR}/testhome")
 endfunction()
 
 # vl_bench(NAME SOURCES ... DEPS ...): a Google Benchmark program (not run by CTest).

@@ -66,10 +66,13 @@ GlobalSettings* getGlobalSettings() {
     store = new GlobalSettings;
     store->key = jsonDuplicateText(kSettingsKey);
     store->reload();
-    std::atexit(releaseStore);
+    static const bool releasedAtExit = (std::atexit(releaseStore), true);
+    (void)releasedAtExit;
   }
   return store;
 }
+
+void resetGlobalSettingsForTests() { releaseStore(); }
 
 void GlobalSettings::reload() {
   jsonDelete(current);

@@ -54,6 +54,9 @@ struct GlobalSettings {
 
 /// The process-wide store; the first call creates it and reads the registry.
 GlobalSettings* getGlobalSettings();
+/// For tests: frees the store, so that the next getGlobalSettings makes it
+/// anew, as the first call of a process does. No effect may be alive.
+void resetGlobalSettingsForTests();
 
 /// Loads the starting bank of `effect`: the install folder is the registry
 /// value "Path", else "C:\Program Files\<vendor>\<product>"; `pathOut`

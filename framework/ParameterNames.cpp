@@ -80,10 +80,13 @@ void destroySharedNames() {
 ParameterNameTable* parameterNames() {
   if (!sharedNames) {
     sharedNames = new ParameterNameTable;
-    std::atexit(destroySharedNames);
+    static const bool destroyedAtExit = (std::atexit(destroySharedNames), true);
+    (void)destroyedAtExit;
   }
   return sharedNames;
 }
+
+void resetParameterNamesForTests() { destroySharedNames(); }
 
 void loadParameterNames() {
   ParameterNameTable* table = parameterNames();

@@ -162,6 +162,9 @@ class ParameterNameTable {
 
 /// The module-wide table, created empty on the first call and destroyed at exit.
 ParameterNameTable* parameterNames();
+/// For tests: destroys the module-wide table, so that the next call makes it
+/// empty again, as the first call of a process does.
+void resetParameterNamesForTests();
 /// Fills the module-wide table from `parameterEnumText` unless it holds pairs already.
 void loadParameterNames();
 /// ParameterNameTable::numberOf on the module-wide table.

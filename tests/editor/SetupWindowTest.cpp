@@ -71,6 +71,7 @@ protected:
     static void SetUpTestSuite()
     {
         w32::useMemoryRegistry();
+        resetGlobalSettingsForTests();  // a store read from the registry in memory
         effect = new Plug(nullptr);
     }
     static void TearDownTestSuite()

@@ -13,7 +13,7 @@
 #include "audioeffectx.h"
 #include "editor_toolkit/VGEditor.h"
 #include "framework/ParameterNames.h"
-#include "tests/support/FakeHost.h"
+#include "support/FakeHost.h"
 
 class TestEffect : public AudioEffectX
 {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Rig.h"
 #include "support/DSPProbes.h"
-#include "Signals.h"
+#include "support/EffectRig.h"
+#include "support/Signals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Rig.h"
+#include "support/EffectRig.h"
 #include "effect/EditorFactory.h"
 #include "framework/JSON.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Rig.h"
-#include "Signals.h"
 #include "support/DSPProbes.h"
+#include "support/EffectRig.h"
+#include "support/Signals.h"
 
 namespace {
 

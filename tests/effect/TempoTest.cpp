@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Rig.h"
-#include "Signals.h"
 #include "support/DSPProbes.h"
+#include "support/EffectRig.h"
+#include "support/Signals.h"
 
 namespace {
 

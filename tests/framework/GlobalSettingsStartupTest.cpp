@@ -9,6 +9,7 @@ namespace {
 
 TEST(GlobalSettingsStartup, TheStoreReadsTheRegistryWhenItIsMade) {
   w32::useMemoryRegistry();
+  resetGlobalSettingsForTests();  // as in a fresh process
   writeGlobalsValue("SOFTWARE\\Tarnwick\\Vibrolune", "{\"Hide Mouse\":1}");
   GlobalSettings* store = getGlobalSettings();
   ASSERT_TRUE(store);

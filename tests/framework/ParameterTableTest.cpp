@@ -62,6 +62,9 @@ TEST(ParameterTable, ModulationAmountsAreNamedBySourceAndDestination) {
 }
 
 TEST(ParameterTable, EveryRowIsUsable) {
+  // The effect base writes each row's normalised default when it is built.
+  FakeHost host;
+  TestPlug plug;
   for (VstInt32 i = 0; i < kNumParams; ++i) {
     const ParameterInfo& row = parameterTable[i];
     EXPECT_GT(std::strlen(row.name), 0u) << i;

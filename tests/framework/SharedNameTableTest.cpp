@@ -2,8 +2,10 @@
 
 #include "framework/ParameterNames.h"
 
-// One test: the order of the steps is the point.
+// One test: the order of the steps is the point. It starts from the table a
+// fresh process has.
 TEST(SharedNameTable, CreatedEmptyFilledOnceThenOnlyRead) {
+  resetParameterNamesForTests();
   ParameterNameTable* table = parameterNames();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table, parameterNames());

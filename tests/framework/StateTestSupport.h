@@ -12,7 +12,7 @@
 
 #include "effect/ParameterTable.h"
 #include "framework/PlugBaseJSON.h"
-#include "tests/support/FakeHost.h"
+#include "support/FakeHost.h"
 
 /// PlugBaseJSON with empty processing, counting DSP updates and idle ticks.
 class StateEffect : public PlugBaseJSON {
@@ -43,13 +43,18 @@ class TempHome {
   TempHome() {
     char pattern[] = "/tmp/vl_state_XXXXXX";
     path = mkdtemp(pattern);
+    if (const char* old = std::getenv("VIBROLUNE_HOME")) previous = old;
     setenv("VIBROLUNE_HOME", path.c_str(), 1);
   }
   ~TempHome() {
-    unsetenv("VIBROLUNE_HOME");
+    if (previous.empty())
+      unsetenv("VIBROLUNE_HOME");
+    else
+      setenv("VIBROLUNE_HOME", previous.c_str(), 1);
     std::filesystem::remove_all(path);
   }
   std::string path;
+  std::string previous;  ///< the home before, given back afterwards
 };
 
 using Bytes = std::vector<unsigned char>;

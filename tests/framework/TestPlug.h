@@ -7,7 +7,7 @@
 
 #include "effect/ParameterTable.h"
 #include "framework/PlugBase.h"
-#include "tests/support/FakeHost.h"
+#include "support/FakeHost.h"
 
 class TestPlug : public PlugBase {
  public:

@@ -1,6 +1,6 @@
 // Host controls: their kinds, ranges, defaults, texts and exact value
 // conversions, and the effect values they set.
-#include "HostTestSupport.h"
+#include "support/ModuleFixture.h"
 
 #include <cstdlib>
 #include <filesystem>

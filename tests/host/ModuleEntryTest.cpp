@@ -1,6 +1,6 @@
 // Module entry, process group and effect types, through the exported entry
 // points.
-#include "HostTestSupport.h"
+#include "support/ModuleFixture.h"
 
 #include <set>
 

@@ -1,6 +1,6 @@
 // The project chunk: its record, a save and restore into a fresh instance,
 // and records the host must not apply.
-#include "HostTestSupport.h"
+#include "support/ModuleFixture.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Real-time render through the module: the dry path and its latency, the
 // side chain, the host bypass, transport and MIDI.
-#include "HostTestSupport.h"
+#include "support/ModuleFixture.h"
 
 #include <cstdio>
 #include <unistd.h>

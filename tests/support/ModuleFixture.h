@@ -1,9 +1,13 @@
-// Shared pieces of the end-to-end tests: the module loaded through its
-// exported entry points, signal makers and measurements.
+// The module fixture of the end-to-end tests: the built module loaded
+// through its exported entry points by the simulated host, its controls'
+// numbers, and the plug-in chunk's text. A program that uses it links
+// `simhost`.
 #pragma once
 
 #include "HostEnv.h"
 #include "simhost/SimHost.h"
+#include "support/ChunkText.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -60,53 +64,10 @@ protected:
     std::unique_ptr<simhost::Module> module;
 };
 
-inline std::vector<float> sine(size_t n, double hz, double rate = 44100.0, double amplitude = 0.5)
-{
-    std::vector<float> s(n);
-    for (size_t i = 0; i < n; ++i)
-        s[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
-    return s;
-}
-
-/// Deterministic noise in -amplitude..amplitude.
-inline std::vector<float> noise(size_t n, uint32_t seed, double amplitude = 0.5)
-{
-    std::vector<float> s(n);
-    uint32_t x = seed ? seed : 1;
-    for (size_t i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        s[i] = static_cast<float>(amplitude * (static_cast<double>(x) / 2147483648.0 - 1.0));
-    }
-    return s;
-}
-
-/// First index where out differs from in delayed by delay samples (zeros
-/// before), or -1 when every sample matches exactly.
-inline long firstMismatchDelayed(const std::vector<float>& in, const std::vector<float>& out, size_t delay)
-{
-    for (size_t i = 0; i < out.size(); ++i) {
-        const float expected = i < delay ? 0.0f : in[i - delay];
-        if (out[i] != expected)
-            return static_cast<long>(i);
-    }
-    return -1;
-}
-
-/// Power of the signal at frequency hz (Goertzel), over [from, to).
-inline double powerAt(const std::vector<float>& s, size_t from, size_t to, double hz, double rate = 44100.0)
-{
-    const double w = 2.0 * M_PI * hz / rate;
-    const double c = 2.0 * std::cos(w);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = from; i < to; ++i) {
-        const double s0 = s[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - c * s1 * s2;
-}
+using vltest::firstMismatchDelayed;
+using vltest::noise;
+using vltest::powerAt;
+using vltest::sine;
 
 /// Sets both engines' wet/dry to 0: the output is the input delayed by the
 /// latency.
@@ -116,12 +77,8 @@ inline void makeDry(simhost::Instance& instance)
     instance.setValue(kWetDry2Control, kMin);
 }
 
-/// The text of the plug-in chunk's payload (inflated when packed).
-std::string chunkText(const std::vector<unsigned char>& record);
-/// A chunk record (header as saved in base, payload replaced) holding text
-/// as plain JSON with its NUL.
-std::vector<unsigned char> plainChunk(const std::vector<unsigned char>& base, const std::string& text);
-/// The number written after "key": in the text, starting at from.
-double numberAfter(const std::string& text, const std::string& key, size_t from = 0);
+using vltest::chunkText;
+using vltest::numberAfter;
+using vltest::plainChunk;
 
 } // namespace hosttest

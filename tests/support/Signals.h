@@ -1,7 +1,10 @@
 #pragma once
-// Test signals for the effect tests: deterministic noise, sines, DC.
+// Test signals and the measurements made on them: deterministic noise, sines,
+// the delayed-copy comparison, zero-crossing frequency and the power at one
+// frequency.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +21,8 @@ inline std::vector<float> noise(size_t n, uint32_t seed, float amplitude = 0.5f)
     return out;
 }
 
-inline std::vector<float> sine(size_t n, double frequencyHz, double sampleRate, float amplitude = 0.5f) {
+inline std::vector<float> sine(size_t n, double frequencyHz, double sampleRate = 44100.0,
+                               float amplitude = 0.5f) {
     std::vector<float> out(n);
     for (size_t i = 0; i < n; ++i)
         out[i] = amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequencyHz * static_cast<double>(i) / sampleRate));
@@ -40,6 +44,29 @@ inline double zeroCrossingFrequency(const std::vector<float>& x, size_t from, si
     }
     if (crossings == 0) return 0.0;
     return sampleRate * crossings / (last - first);
+}
+
+/// First index where out differs from in delayed by delay samples (zeros
+/// before), or -1 when every sample matches exactly.
+inline long firstMismatchDelayed(const std::vector<float>& in, const std::vector<float>& out, size_t delay) {
+    for (size_t i = 0; i < out.size(); ++i) {
+        const float expected = i < delay ? 0.0f : in[i - delay];
+        if (out[i] != expected) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+/// Power of the signal at frequency hz (Goertzel), over [from, to).
+inline double powerAt(const std::vector<float>& s, size_t from, size_t to, double hz, double rate = 44100.0) {
+    const double w = 2.0 * M_PI * hz / rate;
+    const double c = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = from; i < to; ++i) {
+        const double s0 = s[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - c * s1 * s2;
 }
 
 }  // namespace vltest

@@ -1,6 +1,6 @@
 // Saving a process's chunks (size, then exactly those bytes) and restoring
 // them into a new process in list order, the complete-controls chunk last.
-#include "ModuleFixture.h"
+#include "TestPlugInFixture.h"
 
 #include <cmath>
 #include <cstring>

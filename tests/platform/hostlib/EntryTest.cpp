@@ -1,5 +1,5 @@
 // Loading, opening and closing the module through its exported entries.
-#include "ModuleFixture.h"
+#include "TestPlugInFixture.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The group, its types and its processes as the host reaches them through
 // the routine table: controls, automation, render, bypass, latency, meters,
 // MIDI, and exceptions turned into results.
-#include "ModuleFixture.h"
+#include "TestPlugInFixture.h"
 
 #include <cmath>
 #include <cstring>

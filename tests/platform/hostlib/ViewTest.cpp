@@ -1,6 +1,6 @@
 // The process's view as the host drives it: made once per request and kept
 // by the library, built from a description, attached to a port.
-#include "ModuleFixture.h"
+#include "TestPlugInFixture.h"
 
 using Views = OpenModule;
 

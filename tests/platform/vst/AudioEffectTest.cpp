@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "audioeffectx.h"
-#include "tests/support/FakeHost.h"
+#include "support/FakeHost.h"
 
 namespace {
 

@@ -28,13 +28,18 @@ class TempHome {
   TempHome() {
     char pattern[] = "/tmp/vl_win32_XXXXXX";
     path = mkdtemp(pattern);
+    if (const char* old = std::getenv("VIBROLUNE_HOME")) previous = old;
     setenv("VIBROLUNE_HOME", path.c_str(), 1);
   }
   ~TempHome() {
-    unsetenv("VIBROLUNE_HOME");
+    if (previous.empty())
+      unsetenv("VIBROLUNE_HOME");
+    else
+      setenv("VIBROLUNE_HOME", previous.c_str(), 1);
     fs::remove_all(path);
   }
   std::string path;
+  std::string previous;  ///< the home before, given back afterwards
 };
 
 std::string queryText(HKEY key, const char* name) {
@@ -158,6 +163,8 @@ TEST(Win32Registry, FileStoreIgnoresTheProcessLocale) {
 }
 
 TEST(Win32Paths, WindowsPathsMapOntoTheHomeFolder) {
+  const char* before = std::getenv("VIBROLUNE_HOME");
+  const std::string previous = before ? before : "";
   setenv("VIBROLUNE_HOME", "/home/u/.vl", 1);
   struct Case {
     const char* path;
@@ -179,6 +186,7 @@ TEST(Win32Paths, WindowsPathsMapOntoTheHomeFolder) {
   unsetenv("VIBROLUNE_HOME");
   const char* home = std::getenv("HOME");
   EXPECT_EQ(w32::mapPath("C:\\a"), std::string(home ? home : ".") + "/.vibrolune/drive_c/a");
+  if (!previous.empty()) setenv("VIBROLUNE_HOME", previous.c_str(), 1);
 }
 
 TEST(Win32Paths, FilesAndFoldersThroughMappedPaths) {

@@ -1,13 +1,14 @@
-#include "HostTestSupport.h"
+#include "support/ChunkText.h"
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <sstream>
 
-namespace hosttest {
+namespace vltest {
 
 std::string chunkText(const std::vector<unsigned char>& record)
 {
@@ -66,4 +67,4 @@ double numberAfter(const std::string& text, const std::string& key, size_t from)
     return v;
 }
 
-} // namespace hosttest
+}  // namespace vltest

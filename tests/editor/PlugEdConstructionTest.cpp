@@ -7,7 +7,7 @@
 #include "LayoutRig.h"
 #include "editor_toolkit/WindowLayer.h"
 #include "framework/PlugBase.h"
-#include "tests/support/FakeHost.h"
+#include "support/FakeHost.h"
 
 using namespace layout_test;
 

@@ -13,7 +13,10 @@ esac
 
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target vibrolune-host
+cmake --build build -j "$(nproc)" --target vibrolune-host factory_bank
+# The factory bank into the install folder of your own VIBROLUNE_HOME (default
+# ~/.vibrolune), so that `vibrolune-host render --program N` plays it.
+cmake --install build --component factory_bank >/dev/null
 
 tool=build/simhost/tool/vibrolune-host
 out=build/demo

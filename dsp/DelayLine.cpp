@@ -68,11 +68,7 @@ DelayLine::~DelayLine() = default;
 
 void DelayLine::reset(int32_t sampleRate)
 {
-    // The engine allows delays up to kMaxEngineDelay samples whatever the
-    // rate; below about 43.1 kHz a ring of rate + 1024 entries would not
-    // hold them, so the ring never shrinks below kMinSize.
-    int64_t entries = static_cast<int64_t>(sampleRate) + 1024;
-    entries = std::max<int64_t>(entries, kMinSize);
+    int64_t entries = std::max<int64_t>(sampleRate, 0) + kSpareEntries;
     entries = std::min<int64_t>(entries, std::numeric_limits<int32_t>::max() - kGuard);
     size = static_cast<int32_t>(entries);
     if (size > capacity) {

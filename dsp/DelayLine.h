@@ -12,7 +12,8 @@
 // A delay of d samples means the sample written d sample periods before the
 // write that follows the read. Every read stays inside the ring, whatever
 // the position: positions are limited to 0 .. size - 1 - taps (NaN reads at
-// 0), and the ring always holds the engine's longest delay with its taps.
+// 0). The ring holds one second at its rate plus 1024 spare entries, more
+// than the engine's longest delay (one second) and its taps need.
 //
 // Both interpolators are the classic fractional-delay designs (T. I. Laakso
 // et al., "Splitting the unit delay", IEEE Signal Processing Magazine, 1996).
@@ -29,15 +30,11 @@
 class DelayLine {
 public:
     static constexpr int32_t kInitialSize = 48000;
-    /// Longest delay the engine sets, in samples.
-    static constexpr int32_t kMaxEngineDelay = 44100;
+    /// Entries of the ring beyond one second at its rate.
+    static constexpr int32_t kSpareEntries = 1024;
     /// Entries copied in front of the ring (a mirror of its last entries) so
     /// that a short tap loop reads contiguous memory without a wrap test.
     static constexpr int32_t kGuard = 8;
-    /// Smallest ring after reset: the longest engine delay, the usual 1024
-    /// spare entries and the taps of the order-7 Lagrange read, so that
-    /// engine delays fit at every sample rate.
-    static constexpr int32_t kMinSize = kMaxEngineDelay + 1024 + kGuard;
 
     /// A zeroed ring of kInitialSize entries and the smoothed delay
     /// `initialDelay`.
@@ -46,9 +43,9 @@ public:
     DelayLine(const DelayLine&) = delete;
     DelayLine& operator=(const DelayLine&) = delete;
 
-    /// A zeroed ring of sampleRate + 1024 entries (at least kMinSize), the
-    /// all-pass state and the write index cleared. The delays, smoothing and
-    /// fade state are kept.
+    /// A zeroed ring of sampleRate + kSpareEntries entries, the all-pass
+    /// state and the write index cleared. The delays, smoothing and fade
+    /// state are kept.
     void reset(int32_t sampleRate);
 
     /// One-pole smoothing coefficient of the delay, also the crossfade step.

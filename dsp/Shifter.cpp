@@ -72,6 +72,12 @@ Shifter::Shifter()
 void Shifter::reset(int32_t sampleRate) {
     for (DelayLine& line : delayLines) line.reset(sampleRate);
     for (EQ& filter : filters) filter.reset(static_cast<float>(sampleRate));
+    // The delay signal is in seconds. It is converted with the engine's rate,
+    // so that a delay lasts the time it shows at every rate, and limited to
+    // one second, which the rings of rate + 1024 entries hold with the taps
+    // of every read.
+    delayRate = static_cast<double>(sampleRate);
+    longestDelay = delayRate > 1.0 ? delayRate : 1.0;
     std::memset(dryRing, 0, sizeof dryRing);
     dryIndex = 0;
     resetCore();
@@ -140,7 +146,7 @@ void Shifter::process(double* const* channels, int32_t frames,
     for (int32_t i = 0; i < frames; ++i) {
         // Control values.
         const double r = ratioOf(pitch[i]);
-        const double delaySamples = clampSignal(44100.0 * delay[i], 1.0, 44100.0);
+        const double delaySamples = clampSignal(delayRate * delay[i], 1.0, longestDelay);
         for (DelayLine& line : delayLines) line.setDelay(delaySamples);
         const double wet = clampSignal(wetDry[i], 0.0, 1.0);
         const double fb = 2.0 * clampSignal(feedback[i], 0.0, 1.0) - 1.0;

@@ -61,16 +61,16 @@ public:
     Shifter& operator=(const Shifter&) = delete;
 
     /// Audio thread, outside a block. Resets both delay rings for the rate
-    /// (sampleRate + 1024 samples, never fewer than the longest delay, 44100
-    /// samples, and its taps need), gives the filters the rate and clears
+    /// (one second and 1024 samples), gives the filters the rate and clears
     /// them, and zeroes every ring, sum, history and reader value. Settings
-    /// stay.
+    /// stay. The delay signal is converted to samples at this rate.
     virtual void reset(int32_t sampleRate);
 
     /// Audio thread. Processes `frames` samples of channels[0] (and channels[1]
     /// unless it is null) in place, under the control signals of `controls`.
-    /// The signal fed back into the shifter is held within +-1e6, so a loop
-    /// whose gain exceeds 1 stays finite.
+    /// Delays are limited to 1 sample .. one second, what the delay rings
+    /// hold. The signal fed back into the shifter is held within +-1e6, so a
+    /// loop whose gain exceeds 1 stays finite.
     virtual void process(double* const* channels, int32_t frames,
                          const ShifterControls& controls) noexcept;
 
@@ -145,6 +145,10 @@ private:
     alignas(64) double outputHistory[kOutputHistoryFrames][2];
     EQ filters[2];
     double readPhase;
+    /// Delay samples per second of the delay signal: the rate of the last reset.
+    double delayRate;
+    /// Longest delay in samples: one second at delayRate, at least 1.
+    double longestDelay;
     double aliasing;
     double distortion;
     uint8_t modeOld;

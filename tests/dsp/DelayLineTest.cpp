@@ -201,24 +201,24 @@ TEST(DelayLine, CrossfadeBetweenDelays)
     }
 }
 
-// The engine sets delays up to 44100 samples whatever the rate: the ring
-// holds them at every rate, and positions beyond any ring read its oldest
-// entries instead of memory outside it.
+// The ring holds one second at its rate and 1024 spare entries, so the
+// engine's longest delay (one second) reads inside it with the taps of every
+// read; positions beyond any ring read its oldest entries instead of memory
+// outside it.
 TEST(DelayLine, ReadsStayInsideTheRing)
 {
-    for (int rate : {8000, 22050, 32000, 44100}) {
+    for (int rate : {8000, 22050, 44100, 96000}) {
         DelayLine line;
         DelayLineProbe probe(line);
         line.reset(rate);
-        EXPECT_GE(probe.size, 44100 + 1024 + 8);
+        EXPECT_EQ(probe.size, rate + 1024);
         fill(line, probe.size + 77, [](int n) { return std::sin(0.001 * n); });
-        EXPECT_EQ(line.readLinear(false, 44100.0), probe.sampleAt(44100));
-        EXPECT_EQ(line.readLagrange(7, false, 44100.0), probe.sampleAt(44100));
-        EXPECT_NEAR(line.readLagrange(7, false, 44100.5), line.readLinear(false, 44100.5), 1e-6);
+        EXPECT_EQ(line.readLinear(false, rate), probe.sampleAt(rate));
+        EXPECT_EQ(line.readLagrange(7, false, rate), probe.sampleAt(rate));
+        EXPECT_NEAR(line.readLagrange(7, false, rate - 0.5), line.readLinear(false, rate - 0.5), 1e-6);
     }
 
     DelayLine line;
-
     DelayLineProbe probe(line);
     fill(line, probe.size + 3, [](int n) { return n + 0.5; });
     const double oldest = probe.sampleAt(probe.size - 1);

@@ -252,14 +252,16 @@ TEST(ShifterEngine, UnityWetSignalIsTheShifterAlone) {
     }
 }
 
-// A delay value of 0 s reads 1 sample back and 2 s reads 44100, at every
-// sample rate: the ring always holds the longest delay plus its taps.
+// The delay signal in seconds is converted at the engine's rate: a delay
+// value of 0 s reads 1 sample back, and delays are limited to one second,
+// which the rings hold with their taps at every rate.
 TEST(ShifterEngine, DelayRangeAtEverySampleRate) {
     struct Case { int rate; double seconds; int samples; int delayMode; };
     const Case cases[] = {
         {44100, 0.0, 1, 1},     {44100, 2.0, 44100, 1}, {44100, 2.0, 44100, 2},
-        {48000, 0.5, 22050, 2}, {22050, 2.0, 44100, 2}, {8000, 2.0, 44100, 1},
-        {8000, 3.0, 44100, 2},  {1000, 2.0, 44100, 2},
+        {48000, 0.5, 24000, 2}, {48000, 2.0, 48000, 1}, {96000, 0.1, 9600, 1},
+        {96000, 1.0, 96000, 2}, {22050, 2.0, 22050, 2}, {8000, 3.0, 8000, 2},
+        {1000, 2.0, 1000, 2},
     };
     for (const Case& k : cases) {
         const size_t frames = static_cast<size_t>(k.samples) + 400;

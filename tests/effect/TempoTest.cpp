@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -256,6 +257,62 @@ TEST(TempoDelay, SyncedDelayBaseUsesTheHostTempoOr120) {
             lastIndexAfter(rig, 32);
             EXPECT_NEAR(rig.plug().workBuffers[8][31], c.seconds, 1e-6) << c.noteIndex;
         }
+    }
+}
+
+namespace {
+
+// Where the loudest sample of a click sent through the effect lands, with
+// the effects mix on the delay output and no feedback.
+int echoOfAClick(float rate, bool synced, float setting, double tempo) {
+    Rig rig(rate);
+    rig.playAt(tempo, 0.0);
+    rig.setPlain(kMode, 4.0f);       // "Async Fwd": at ratio 1 the shifter passes the click once
+    rig.setPlain(kDelayMode, 1.0f);  // "Crunchy": a linear read, exact at whole delays
+    rig.setPlain(kWetDry, 100.0f);
+    rig.setPlain(kOutMix, 100.0f);
+    rig.setPlain(kFXMixPoint, 0.0f);
+    rig.setPlain(kFeedback, 0.0f);
+    rig.setPlain(kDelaySynch, synced ? 1.0f : 0.0f);
+    rig.setPlain(synced ? kDelaySynchTime : kDelay, setting);
+    // The shifter passes the click 2 x 8820 + 32 samples late (the longest
+    // crossfade at ratio 1).
+    const int click = 10000;
+    const int frames = click + 17672 + static_cast<int>(rate) + 2000;
+    std::vector<float> in(static_cast<size_t>(frames), 0.0f), out(in);
+    in[click] = 1.0f;
+    for (int pos = 0; pos < frames; pos += 512)
+        rig.processMono(in.data() + pos, out.data() + pos, std::min(512, frames - pos));
+    int loudest = 0;
+    for (int i = 0; i < frames; ++i)
+        if (std::fabs(out[i]) > std::fabs(out[loudest])) loudest = i;
+    return loudest;
+}
+
+}  // namespace
+
+// The delay lasts the time the control shows at every sample rate, plain
+// and synced to the tempo: the echo of a click comes that many samples
+// later than with the shortest delay (one sample). Delays are limited to
+// one second, what the delay ring holds.
+TEST(TempoDelay, AClickComesBackAfterTheTimeTheControlShowsAtEveryRate) {
+    struct Case {
+        float rate;
+        bool synced;
+        float setting;  // milliseconds, or the note-length row
+        double tempo;
+        double seconds;
+    };
+    const Case cases[] = {
+        {44100, false, 100, 120, 0.1},  {48000, false, 100, 120, 0.1}, {96000, false, 100, 120, 0.1},
+        {96000, false, 1000, 120, 1.0}, {44100, true, 6, 120, 0.25},    {48000, true, 6, 120, 0.25},
+        {96000, true, 6, 120, 0.25},    {48000, true, 0, 60, 1.0},  // a half note at 60 bpm, 2 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << (c.synced ? "note row " : "ms ") << c.setting);
+        const int shortest = echoOfAClick(c.rate, false, 0.0f, c.tempo);
+        const int echo = echoOfAClick(c.rate, c.synced, c.setting, c.tempo);
+        EXPECT_NEAR(echo - shortest, std::lround(c.seconds * c.rate) - 1, 1);
     }
 }
 

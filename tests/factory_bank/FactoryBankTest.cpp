@@ -3,7 +3,7 @@
 // command-line host as a user plays it (render --program N), a few programs
 // checked for doing what their names say, and the generator giving the same
 // bytes again.
-#include "HostTestSupport.h"
+#include "support/ModuleFixture.h"
 
 #include "effect/ParameterTable.h"
 #include "framework/JSON.h"

@@ -2,10 +2,12 @@
 // source holding each file's bytes and the table of embedded resources
 // (resources/ResourceTable.h).
 //
-//   embed_resources OUTPUT.cpp FILE...
+//   embed_resources OUTPUT.cpp FILE... [@LIST...]
 //
 // A file "name.type" becomes the resource `name` of type `type`; a name made
-// of digits only is also that resource number. Two files whose names and
+// of digits only is also that resource number. An argument @LIST names a
+// text file that lists further files, one path per line (the artwork
+// generator writes such a list of the images it drew). Two files whose names and
 // types differ only in case are an error, as resource lookup ignores case.
 // The output is rewritten only when its content changes.
 #include <algorithm>
@@ -61,13 +63,28 @@ bool readFile(const std::string& path, std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: embed_resources OUTPUT.cpp FILE...\n");
+    std::fprintf(stderr, "usage: embed_resources OUTPUT.cpp FILE... [@LIST...]\n");
     return 2;
   }
-  std::vector<Resource> resources;
+  std::vector<std::string> paths;
   for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.size() > 1 && arg[0] == '@') {
+      std::ifstream list(arg.substr(1));
+      if (!list) {
+        std::fprintf(stderr, "embed_resources: cannot read the list %s\n", arg.c_str() + 1);
+        return 1;
+      }
+      for (std::string line; std::getline(list, line);)
+        if (!line.empty()) paths.push_back(line);
+    } else {
+      paths.push_back(arg);
+    }
+  }
+  std::vector<Resource> resources;
+  for (const std::string& path : paths) {
     Resource r;
-    r.path = argv[i];
+    r.path = path;
     const std::size_t slash = r.path.find_last_of('/');
     const std::string file = slash == std::string::npos ? r.path : r.path.substr(slash + 1);
     const std::size_t dot = file.find_last_of('.');

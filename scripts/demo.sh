@@ -27,7 +27,7 @@ export VIBROLUNE_HOME="${VIBROLUNE_HOME:-$PWD/build/home}"
 
 render() {
   local name=$1; shift
-  "$tool" render "$out/$name.wav" "$@"
+  "$tool" render --test-signal "$out/$name.wav" "$@"
   echo "  $out/$name.wav ($*)"
 }
 

@@ -11,8 +11,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace vltool {
 
@@ -65,11 +63,38 @@ void forget(const std::string& path)
             pendingUsed[i] = 0;
 }
 
-std::string errnoText() { return std::strerror(errno); }
-
 } // namespace
 
-AtomicFile::AtomicFile(const std::string& path) : target(path)
+std::string errnoText(int error)
+{
+    switch (error) {
+    case ENOENT: return "no such file";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EISDIR: return "it is a folder";
+    case ENOTDIR: return "a folder on its path is a file";
+    case ENOSPC: return "no space left on the device";
+    case EROFS: return "the file system is read-only";
+    case ELOOP: return "too many symbolic links";
+    case ENAMETOOLONG: return "the name is too long";
+    default: return std::strerror(error);
+    }
+}
+
+std::string kindOfSpecialFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return S_ISREG(mode) ? "" : "not a regular file";
+}
+
+AtomicFile::AtomicFile(const std::string& path, std::optional<mode_t> mode) : target(path)
 {
     if (path.empty() || path.back() == '/')
         throw ToolError("'" + path + "' is not a file name");
@@ -80,14 +105,31 @@ AtomicFile::AtomicFile(const std::string& path) : target(path)
     installHandlersOnce();
     fd = mkstemp(pattern.data());
     if (fd < 0)
-        throw ToolError("cannot write " + path + ": " + errnoText());
+        throw ToolError("cannot write " + path + ": " + errnoText(errno));
     temporary = pattern;
     remember(temporary);
-    // mkstemp makes the file private; give it the mode a newly created file
-    // would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private; give it the mode of the file it
+    // replaces, or the mode a newly created file would get.
+    if (!mode) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, *mode & 07777);
+}
+
+void AtomicFile::write(const std::vector<unsigned char>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ToolError("cannot write " + target + ": " + errnoText(errno));
+        }
+        done += static_cast<size_t>(n);
+    }
 }
 
 AtomicFile::~AtomicFile()
@@ -106,46 +148,55 @@ void AtomicFile::commit()
     const bool closed = close(fd) == 0;
     fd = -1;
     if (!synced || !closed) {
-        errno = synced ? errno : syncError;
-        throw ToolError("cannot write " + target + ": " + errnoText());
+        throw ToolError("cannot write " + target + ": " + errnoText(synced ? errno : syncError));
     }
     if (rename(temporary.c_str(), target.c_str()) != 0)
-        throw ToolError("cannot write " + target + ": " + errnoText());
+        throw ToolError("cannot write " + target + ": " + errnoText(errno));
     committed = true;
 }
 
 void writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     AtomicFile file(path);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(file.descriptor(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ToolError("cannot write " + path + ": " + errnoText());
-        }
-        done += static_cast<size_t>(n);
-    }
+    file.write(bytes);
     file.commit();
 }
 
 std::vector<unsigned char> readWholeFile(const std::string& path, const std::string& what, size_t maxBytes)
 {
+    const std::string named = what + " " + path;
+    // Opened without waiting: a FIFO without a writer would block the open.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw ToolError("cannot read " + named + ": " + errnoText(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        throw ToolError("cannot read " + what + " " + path + ": " + errnoText());
-    if (S_ISDIR(st.st_mode))
-        throw ToolError("cannot read " + what + " " + path + ": it is a folder");
-    if (static_cast<uint64_t>(st.st_size) > maxBytes)
-        throw ToolError("cannot read " + what + " " + path + ": larger than " + std::to_string(maxBytes >> 20)
-                        + " MiB");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ToolError("cannot read " + what + " " + path + ": " + errnoText());
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw ToolError("cannot read " + what + " " + path);
+    if (fstat(fd, &st) != 0)
+        throw ToolError("cannot read " + named + ": " + errnoText(errno));
+    const std::string kind = kindOfSpecialFile(st.st_mode);
+    if (!kind.empty())
+        throw ToolError(named + " is " + kind + ", not a file");
+    // The size a file reports is not trusted: it may grow while it is read.
+    std::vector<unsigned char> bytes;
+    unsigned char piece[65536];
+    for (;;) {
+        const ssize_t n = read(fd, piece, sizeof(piece));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ToolError("cannot read " + named + ": " + errnoText(errno));
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+            throw ToolError("cannot read " + named + ": larger than "
+                            + (maxBytes >= (size_t{1} << 20) ? std::to_string(maxBytes >> 20) + " MiB"
+                                                               : std::to_string(maxBytes) + " bytes"));
+        bytes.insert(bytes.end(), piece, piece + n);
+    }
     return bytes;
 }
 

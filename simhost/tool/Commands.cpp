@@ -3,6 +3,7 @@
 #include "simhost/tool/AtomicFile.h"
 #include "simhost/tool/AudioFile.h"
 #include "simhost/tool/Console.h"
+#include "simhost/tool/OutputFile.h"
 #include "simhost/tool/ProjectFile.h"
 #include "simhost/tool/Session.h"
 #include "simhost/tool/StateJSON.h"
@@ -36,13 +37,28 @@ std::string oneLine(const char* names)
     return s;
 }
 
+void warn(const std::string& text)
+{
+    std::fprintf(stderr, "vibrolune-host: %s\n", text.c_str());
+}
+
+/// Audio read for the render, with a warning for a file cut short.
+Audio readInput(const std::string& path, const std::string& what)
+{
+    Audio audio = readAudio(path, what);
+    if (audio.cutShort)
+        warn("warning: " + what + " " + path + " is cut short: it holds less audio than its header announces; "
+             "rendering the " + std::to_string(audio.frames()) + " frames it holds");
+    return audio;
+}
+
 /// One channel of side-chain signal at the input's rate.
 std::vector<float> readSideChain(const std::string& path, int32_t rate)
 {
-    Audio side = readAudio(path, "side chain");
+    Audio side = readInput(path, "the side chain");
     if (side.rate != rate)
         throw ToolError("the side chain " + path + " runs at " + std::to_string(side.rate)
-                        + " Hz, the input at " + std::to_string(rate) + " Hz");
+                        + " Hz, IN at " + std::to_string(rate) + " Hz");
     std::vector<float> mono(side.frames(), 0.0f);
     const float share = 1.0f / static_cast<float>(side.channels.size());
     for (const auto& c : side.channels)
@@ -51,16 +67,52 @@ std::vector<float> readSideChain(const std::string& path, int32_t rate)
     return mono;
 }
 
+/// Refuses (as a command line that cannot be used) an output that is one of
+/// the files the render reads, or another output: the tool never writes over
+/// what it reads, and two outputs in one file would leave one of them.
+void checkNothingIsOverwritten(const RenderOptions& o, const std::vector<const OutputFile*>& outputs)
+{
+    const std::pair<const std::string*, const char*> inputs[] = {
+        {&o.input, "IN"},           {&o.sideChain, "the side chain"},     {&o.bank, "the bank file"},
+        {&o.preset, "the preset file"}, {&o.loadProject, "the project file read"},
+    };
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const OutputFile& out = *outputs[i];
+        for (const auto& [path, what] : inputs)
+            if (!path->empty() && identify(*path).exists && identify(*path).sameAs(out.identity()))
+                throw UsageError(out.path() + " is " + what + " and " + (i == 0 ? "OUT" : "the project file")
+                                 + " at once; the tool never writes over a file it reads");
+        for (size_t j = 0; j < i; ++j)
+            if (outputs[j]->identity().sameAs(out.identity()))
+                throw UsageError(out.path() + " is OUT and the project file at once; give each its own file");
+    }
+}
+
 } // namespace
 
 void runRender(const RenderOptions& o, const std::string& modulePath)
 {
-    // Everything the user gave is read and checked before the module loads.
+    // Every output is checked before anything is read, and every input read
+    // and checked before the module loads: a bad path costs nothing, and no
+    // output is written unless all of them can be.
+    OutputFile audioOut(o.output, "OUT");
+    std::unique_ptr<OutputFile> projectOut;
+    if (!o.saveProject.empty())
+        projectOut = std::make_unique<OutputFile>(o.saveProject, "the project file");
+    std::vector<const OutputFile*> checked{&audioOut};
+    if (projectOut)
+        checked.push_back(projectOut.get());
+    checkNothingIsOverwritten(o, checked);
+    if (o.input.empty() && !o.testSignal && !audioOut.isStream() && audioOut.identity().exists
+        && holdsAudio(o.output))
+        throw UsageError(o.output + " holds audio and would be replaced by a render of the built-in signal; "
+                         "give IN and OUT to run it through the effect, or --test-signal to replace it");
+
     Audio input;
     if (!o.input.empty()) {
-        input = readAudio(o.input, "input");
+        input = readInput(o.input, "IN");
         if (input.channels.size() > 2)
-            throw ToolError("the input " + o.input + " has " + std::to_string(input.channels.size())
+            throw ToolError("IN " + o.input + " has " + std::to_string(input.channels.size())
                             + " channels; the effect takes mono or stereo");
     }
     const OSType type = o.type ? *o.type : (!o.input.empty() && input.channels.size() == 1 ? kRTMN : kRTST);
@@ -68,11 +120,17 @@ void runRender(const RenderOptions& o, const std::string& modulePath)
         input.rate = o.rate.value_or(44100);
         input.channels = makeTestSignal(input.rate, type == kRTMN ? 1 : 2);
     } else if (type == kRTMN && input.channels.size() != 1) {
-        throw ToolError("type RTMN takes mono input; " + o.input + " is stereo (use --type RTST)");
+        throw ToolError("type RTMN takes mono input; IN " + o.input + " is stereo (use --type RTST)");
     }
-    const int32_t format = outputFormat(o.format, input.format, o.output);
+    std::string note;
+    const int32_t format = outputFormat(o.format, input.format, o.output, &note);
+    if (!note.empty())
+        warn("note: " + note);
     const std::vector<float> sideChain = o.sideChain.empty() ? std::vector<float>() : readSideChain(o.sideChain, input.rate);
     const StateFiles files = readStateFiles(o);
+    for (OutputFile* out : {&audioOut, projectOut.get()})
+        if (out)
+            out->prepare();
 
     Audio output;
     std::vector<unsigned char> savedProject;
@@ -147,9 +205,11 @@ void runRender(const RenderOptions& o, const std::string& modulePath)
         }
         simhost::Transport::setPlaying(false);
     }
-    writeAudio(o.output, output, format);
-    if (!o.saveProject.empty())
-        writeFileAtomically(o.saveProject, savedProject);
+    const std::vector<unsigned char> audioBytes = encodeAudio(output, format, "OUT " + o.output);
+    std::vector<std::pair<OutputFile*, const std::vector<unsigned char>*>> writes{{&audioOut, &audioBytes}};
+    if (projectOut)
+        writes.emplace_back(projectOut.get(), &savedProject);
+    writeOutputs(writes);
 }
 
 void runInfo(const InfoOptions& o, const std::string& modulePath)

@@ -31,15 +31,19 @@ const std::string kRenderHelp = std::string(
     "usage: vibrolune-host render [IN] OUT [options]\n"
     "\n"
     "Runs IN (any file libsndfile reads; mono or stereo) through the effect in\n"
-    "real-time blocks and writes OUT in IN's format, with the effect's tail and its\n"
+    "real-time blocks and writes OUT in the format its name gives (out.flac: FLAC;\n"
+    "an unknown or no extension: IN's format), with the effect's tail and its\n"
     "latency compensated. Without IN, renders a built-in test signal (4 seconds of\n"
-    "a chord and noise bursts, stereo unless --type RTMN).\n"
+    "a chord and noise bursts, stereo unless --type RTMN); a lone OUT that already\n"
+    "holds audio is replaced only with --test-signal. OUT is never a file the\n"
+    "render reads; a device or FIFO (/dev/null) is written in place.\n"
     "\n"
     "options:\n"
     "  --type RTMN|RTST        effect type (default: RTMN for mono input, RTST for stereo)\n"
     "  --block N               frames per render call, 1..16384 (default 512)\n"
     "  --format NAME           output format: wav, flac, aiff, ogg, caf, au, w64, ...\n"
-    "                          (default: IN's format; for the test signal, OUT's extension)\n"
+    "                          (default: OUT's extension, else IN's format)\n"
+    "  --test-signal           render the built-in signal into OUT, even over audio\n"
     "  --tail SECONDS          silence rendered after the input, 0..600 (default 2)\n"
     "  --no-latency-compensation  keep the effect's delay at the start of OUT\n"
     "  --rate HZ               sample rate of the built-in signal (default 44100)\n"
@@ -199,6 +203,9 @@ Command parseRender(const std::vector<std::string>& args)
         } else if (name == "--no-latency-compensation") {
             in.noValue(name, inlineValue);
             r.latencyCompensation = false;
+        } else if (name == "--test-signal") {
+            in.noValue(name, inlineValue);
+            r.testSignal = true;
         } else if (name == "--type") {
             r.type = parseType(in.value(name, inlineValue));
         } else if (name == "--rate") {
@@ -226,6 +233,8 @@ Command parseRender(const std::vector<std::string>& args)
     r.output = files.back();
     if (files.size() == 2)
         r.input = files.front();
+    if (r.testSignal && !r.input.empty())
+        throw UsageError("--test-signal renders the built-in signal: give OUT alone, not IN and OUT");
     if (!r.input.empty() && r.rate)
         throw UsageError("--rate applies to the built-in signal only; the input file has its own rate");
     if (r.output.empty())

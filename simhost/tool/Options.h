@@ -30,6 +30,7 @@ struct SetupOptions {
 struct RenderOptions : SetupOptions {
     std::string input;            ///< empty: the built-in test signal
     std::string output;
+    bool testSignal = false;      ///< --test-signal: OUT alone, and it may hold audio already
     int32_t block = 512;
     std::string format;           ///< empty: the input's format
     double tailSeconds = 2.0;

@@ -44,7 +44,7 @@ int32_t Parameters::find(const std::string& wanted) const
     const int32_t control = instance.findControl(wanted);
     if (control >= 1 && control <= controls)
         return control;
-    throw ToolError("unknown parameter '" + wanted + "' (vibrolune-host info lists them)");
+    throw UsageError("unknown parameter '" + wanted + "' (vibrolune-host info lists them)");
 }
 
 bool Parameters::takesWholeSteps(int32_t control) const
@@ -74,7 +74,7 @@ int32_t Parameters::controlValue(int32_t control, const Setting& setting) const
     const double v = parseNumber(setting.value, what);
     if (setting.normalized) {
         if (v < 0.0 || v > 1.0)
-            throw ToolError(what + " must lie in 0..1 with --set-normalized, not " + setting.value);
+            throw UsageError(what + " must lie in 0..1 with --set-normalized, not " + setting.value);
         return simhost::fractionToValue(v);
     }
     if (!c.discrete) {
@@ -83,19 +83,19 @@ int32_t Parameters::controlValue(int32_t control, const Setting& setting) const
         // The range ends are single-precision numbers: 0.1 stands for 0.1f.
         const double slack = 1e-6 * std::max({std::fabs(lo), std::fabs(hi), hi - lo});
         if (v < lo - slack || v > hi + slack)
-            throw ToolError(what + " must lie in " + formatFloat(static_cast<float>(lo)) + ".."
+            throw UsageError(what + " must lie in " + formatFloat(static_cast<float>(lo)) + ".."
                             + formatFloat(static_cast<float>(hi)) + ", not " + setting.value);
         return instance.displayToControl(control, std::clamp(v, lo, hi));
     }
     const int32_t lo = std::min(c.minimum, c.maximum);
     const int32_t hi = std::max(c.minimum, c.maximum);
     if (v < lo || v > hi)
-        throw ToolError(what + " must lie in " + std::to_string(lo) + ".." + std::to_string(hi) + ", not "
+        throw UsageError(what + " must lie in " + std::to_string(lo) + ".." + std::to_string(hi) + ", not "
                         + setting.value);
     if (!takesWholeSteps(control))
         return instance.displayToControl(control, v);
     if (v != std::floor(v))
-        throw ToolError(what + " takes whole steps " + std::to_string(lo) + ".." + std::to_string(hi) + ", not "
+        throw UsageError(what + " takes whole steps " + std::to_string(lo) + ".." + std::to_string(hi) + ", not "
                         + setting.value);
     return stepValue(c, static_cast<int32_t>(v));
 }

@@ -27,7 +27,7 @@ public:
     std::string describe(int32_t control) const;
 
     /// The control of a parameter given by its own name (kPitchShift), its
-    /// control name (Shift) or its number; throws ToolError for any other.
+    /// control name (Shift) or its number; throws UsageError for any other.
     int32_t find(const std::string& name) const;
 
     /// The host control value that gives the parameter the setting's value:
@@ -36,8 +36,9 @@ public:
     /// stepped control whose steps are its whole step numbers takes whole
     /// numbers at the host's evenly spread step positions; one whose steps
     /// follow a curve (the pitch shifts) takes any value of its range through
-    /// its display conversion. Throws ToolError for a value that is not a
-    /// number, out of the range, or not a whole step where only steps exist.
+    /// its display conversion. Throws for a value that is not a
+    /// number, out of the range, or not a whole step where only steps exist
+    /// (UsageError: the command line cannot be used).
     int32_t controlValue(int32_t control, const Setting& setting) const;
 
     /// True for a stepped control whose step k holds the plain value k.

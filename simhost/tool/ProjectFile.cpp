@@ -44,14 +44,14 @@ public:
     bool atEnd() const { return pos == bytes.size(); }
     [[noreturn]] void fail(const std::string& why) const
     {
-        throw ToolError("cannot read project " + source + ": " + why);
+        throw ToolError(source + " is not a project this tool saved: " + why);
     }
 
 private:
     void need(size_t n) const
     {
         if (bytes.size() - pos < n)
-            fail("the file is cut short");
+            fail("it is cut short");
     }
     const std::vector<unsigned char>& bytes;
     std::string source;
@@ -80,21 +80,21 @@ simhost::Project decodeProject(const std::vector<unsigned char>& bytes, const st
 {
     Reader in(bytes, source);
     if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0)
-        in.fail("not a saved project");
+        in.fail("it does not begin as one");
     in.take(4);
     if (in.get32() != kVersion)
-        in.fail("a project version this tool does not know");
+        in.fail("its version is not 1");
     simhost::Project project;
     project.typeID = in.get32();
     const uint32_t count = in.get32();
     if (count > kMaxChunks)
-        in.fail("too many chunks");
+        in.fail("it holds too many chunks");
     for (uint32_t i = 0; i < count; ++i) {
         simhost::SavedChunk c;
         c.id = in.get32();
         const uint32_t nameLength = in.get32();
         if (nameLength > kMaxName)
-            in.fail("a chunk name is too long");
+            in.fail("a chunk's name is too long");
         const auto name = in.take(nameLength);
         c.name.assign(name.begin(), name.end());
         const uint32_t recordLength = in.get32();
@@ -104,7 +104,7 @@ simhost::Project decodeProject(const std::vector<unsigned char>& bytes, const st
         project.chunks.push_back(std::move(c));
     }
     if (!in.atEnd())
-        in.fail("unexpected bytes after the last chunk");
+        in.fail("bytes follow its last chunk");
     return project;
 }
 

@@ -14,8 +14,9 @@
 namespace vltool {
 
 std::vector<unsigned char> encodeProject(const simhost::Project& project);
-/// Throws ToolError("... not a saved project ...") for anything but a
-/// complete project file; source names the file in the message.
+/// Throws ToolError("SOURCE is not a project this tool saved: why") for
+/// anything but a complete project file; source names the file
+/// ("the project file p.vlhp").
 simhost::Project decodeProject(const std::vector<unsigned char>& bytes, const std::string& source);
 
 } // namespace vltool

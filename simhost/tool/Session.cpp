@@ -11,29 +11,36 @@
 
 namespace vltool {
 
+namespace {
+
+/// The JSON text of a state file, or ToolError("SOURCE is not a KIND: why").
+std::string stateOf(const std::vector<unsigned char>& bytes, const std::string& source, const char* kind)
+{
+    try {
+        return unpackState(bytes);
+    } catch (const ToolError& e) {
+        throw ToolError(source + " is not a " + kind + ": " + e.what());
+    }
+}
+
+} // namespace
+
 StateFiles readStateFiles(const SetupOptions& o)
 {
     StateFiles f;
-    if (!o.loadProject.empty())
-        f.project = decodeProject(readWholeFile(o.loadProject, "project"), o.loadProject);
+    if (!o.loadProject.empty()) {
+        const std::string source = "the project file " + o.loadProject;
+        f.project = decodeProject(readWholeFile(o.loadProject, "the project file"), source);
+    }
     if (!o.bank.empty()) {
-        f.bank = readWholeFile(o.bank, "bank");
-        std::string text;
-        try {
-            text = unpackState(f.bank);
-        } catch (const ToolError& e) {
-            throw ToolError("cannot read bank " + o.bank + ": " + e.what());
-        }
-        checkBank(text, o.bank);
+        const std::string source = "the bank file " + o.bank;
+        f.bank = readWholeFile(o.bank, "the bank file");
+        checkBank(stateOf(f.bank, source, "bank"), source);
     }
     if (!o.preset.empty()) {
-        const auto bytes = readWholeFile(o.preset, "preset");
-        try {
-            f.presetText = unpackState(bytes);
-        } catch (const ToolError& e) {
-            throw ToolError("cannot read preset " + o.preset + ": " + e.what());
-        }
-        checkPreset(f.presetText, o.preset);
+        const std::string source = "the preset file " + o.preset;
+        f.presetText = stateOf(readWholeFile(o.preset, "the preset file"), source, "preset");
+        checkPreset(f.presetText, source);
     }
     return f;
 }
@@ -53,10 +60,22 @@ Session::Session(const std::string& modulePath, const SetupOptions& o, const Sta
     simhost::Instance& instance = *made;
 
     if (files.project) {
+        // The plug-in's own chunk is checked as a bank file is: a project
+        // whose state the effect cannot read is refused, not loaded with the
+        // host's controls alone.
+        const std::string source = "the project file " + o.loadProject;
+        const OSType own = pluginChunk(instance);
+        for (const simhost::SavedChunk& c : files.project->chunks)
+            if (c.id == own) {
+                try {
+                    checkBank(stateOf(recordPayload(c.record), "its plug-in chunk", "bank"), "its plug-in chunk");
+                } catch (const ToolError& e) {
+                    throw ToolError(source + " holds a state the effect does not read: " + e.what());
+                }
+            }
         const int32_t r = instance.restoreProject(*files.project);
         if (r != 0)
-            throw ToolError("the module refused the project " + o.loadProject + " (host result " + std::to_string(r)
-                            + ")");
+            throw ToolError("the module refused " + source + " (host result " + std::to_string(r) + ")");
     }
     if (!files.bank.empty())
         setPluginRecord(instance, recordWithPayload(pluginRecord(instance), files.bank), "the bank " + o.bank);

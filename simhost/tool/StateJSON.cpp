@@ -119,7 +119,7 @@ Json objectOf(const std::string& text, const char* what)
 {
     Json root = parseJson(text);
     if (root.type != Json::Object)
-        throw ToolError(std::string("not a ") + what);
+        throw ToolError(std::string("it is JSON text but not an object, as a ") + what + " is");
     return root;
 }
 
@@ -144,7 +144,7 @@ Json parseJson(const std::string& text)
 {
     JSONItem* root = jsonParse(text.c_str());
     if (!root)
-        throw ToolError("not JSON text");
+        throw ToolError("it is not JSON text");
     Json tree;
     try {
         tree = treeOf(root);
@@ -166,7 +166,7 @@ std::string printJson(const Json& value)
 std::string unpackState(const std::vector<unsigned char>& chunk)
 {
     if (chunk.size() > static_cast<size_t>(INT32_MAX))
-        throw ToolError("the state is too large");
+        throw ToolError("it is too large");
     std::vector<unsigned char> copy(chunk);
     char* text = reinterpret_cast<char*>(copy.data());
     bool made = false;
@@ -174,8 +174,10 @@ std::string unpackState(const std::vector<unsigned char>& chunk)
         // The effect takes a state only with its terminating NUL (a packed
         // one carries it inside the stream).
         if (chunk.size() >= 4 && std::memcmp(chunk.data(), kPackedChunkTag, 4) == 0)
-            throw ToolError("the packed state does not unpack");
-        throw ToolError("the state lacks its terminating NUL byte");
+            throw ToolError("its packed state does not unpack");
+        if (chunk.size() < 4)
+            throw ToolError("it is too short to hold a state");
+        throw ToolError("it is plain text without the NUL byte that ends a saved state");
     }
     std::string out(text);
     if (made)
@@ -189,9 +191,9 @@ void checkBank(const std::string& text, const std::string& source)
         const Json root = objectOf(text, "bank");
         const Json* presets = root.member("presets");
         if (!presets || presets->type != Json::Array)
-            throw ToolError("not a bank (no \"presets\")");
+            throw ToolError("it has no \"presets\" list");
     } catch (const ToolError& e) {
-        throw ToolError("cannot read bank " + source + ": " + e.what());
+        throw ToolError(source + " is not a bank: " + e.what());
     }
 }
 
@@ -201,9 +203,9 @@ void checkPreset(const std::string& text, const std::string& source)
         const Json root = objectOf(text, "preset");
         const Json* parameters = root.member("parameters");
         if (!parameters || parameters->type != Json::Object)
-            throw ToolError("not a preset (no \"parameters\")");
+            throw ToolError("it has no \"parameters\" object");
     } catch (const ToolError& e) {
-        throw ToolError("cannot read preset " + source + ": " + e.what());
+        throw ToolError(source + " is not a preset: " + e.what());
     }
 }
 
@@ -274,7 +276,7 @@ std::vector<unsigned char> recordPayload(const std::vector<unsigned char>& recor
         std::memcpy(&size, record.data(), sizeof(size));
     if (record.size() < kRecordHeader || size < static_cast<int32_t>(kRecordHeader)
         || static_cast<size_t>(size) > record.size())
-        throw ToolError("the plug-in chunk record is malformed");
+        throw ToolError("its chunk record's size does not match the record");
     return std::vector<unsigned char>(record.begin() + kRecordHeader, record.begin() + size);
 }
 

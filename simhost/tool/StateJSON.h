@@ -36,12 +36,13 @@ Json parseJson(const std::string& text);
 std::string printJson(const Json& value);
 
 /// The JSON text of a state chunk: "ZIP " and a zlib stream, or plain text,
-/// either ending in a NUL byte (dropped). Throws ToolError for what the
-/// effect would refuse: a stream that does not inflate, no NUL.
+/// either ending in a NUL byte (dropped). Throws ToolError saying why for
+/// what the effect would refuse: a stream that does not inflate, no NUL.
 std::string unpackState(const std::vector<unsigned char>& chunk);
 
 /// Refuse anything but a bank (an object with a "presets" array) or a preset
-/// (an object with a "parameters" object): ToolError naming source.
+/// (an object with a "parameters" object): ToolError "SOURCE is not a bank:
+/// why" (source names the file: "the bank file b.vlb").
 void checkBank(const std::string& text, const std::string& source);
 void checkPreset(const std::string& text, const std::string& source);
 

@@ -83,7 +83,7 @@ TEST(AudioFile, IntegerFormatsRoundAndClipFloatKeepsEverything)
     EXPECT_EQ(readAudio(dir.path("f.wav"), "input").channels, a.channels);
 }
 
-TEST(AudioFile, OutputFormatFollowsTheInputThenTheOptionThenTheName)
+TEST(AudioFile, OutputFormatFollowsTheOptionThenTheNameThenTheInput)
 {
     const int32_t wavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     const int32_t wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -92,21 +92,26 @@ TEST(AudioFile, OutputFormatFollowsTheInputThenTheOptionThenTheName)
         int32_t input;
         const char* output;
         int32_t expected;
+        bool noted; ///< the name gave no format
     } cases[] = {
-        {"", wav16, "out.flac", wav16},                                      // the input's format, whatever the name
-        {"", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "x", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
-        {"flac", wav16, "out.wav", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},       // keeps the depth it can
-        {"FLAC", wavFloat, "out", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},        // no float in FLAC
-        {"aif", wavFloat, "out", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-        {"ogg", wav16, "out", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-        {"", 0, "signal.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},           // generated: by the name
-        {"", 0, "dir.v2/signal.AIFF", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-        {"", 0, "dir.flac/signal", wavFloat},                                // a dot in a folder is no extension
-        {"", 0, "signal.unknown", wavFloat},
+        {"", wav16, "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false},  // the name's format, IN's depth
+        {"", wavFloat, "out.FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, false}, // no float in FLAC
+        {"", wav16, "out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+        {"", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "x", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, true}, // IN's format
+        {"", wav16, "out.unknown", wav16, true},
+        {"", wav16, "/dev/null", wav16, true},
+        {"flac", wav16, "out.wav", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false}, // the option over the name
+        {"aif", wavFloat, "out", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, false},
+        {"", 0, "signal.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, false},   // generated: by the name
+        {"", 0, "dir.v2/signal.AIFF", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, false},
+        {"", 0, "dir.flac/signal", wavFloat, true},                         // a dot in a folder is no extension
+        {"", 0, "signal.unknown", wavFloat, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " / " + c.output);
-        EXPECT_EQ(outputFormat(c.option, c.input, c.output), c.expected);
+        std::string note;
+        EXPECT_EQ(outputFormat(c.option, c.input, c.output, &note), c.expected);
+        EXPECT_EQ(!note.empty(), c.noted) << note;
     }
     EXPECT_THROW(outputFormat("mp7", wav16, "out.wav"), UsageError);
 }
@@ -115,11 +120,11 @@ TEST(AudioFile, UnreadableFilesAreRefusedNamingThem)
 {
     ScratchFolder dir;
     try {
-        readAudio(dir.path("missing.wav"), "input");
+        readAudio(dir.path("missing.wav"), "IN");
         FAIL();
     } catch (const ToolError& e) {
         const std::string m = e.what();
-        EXPECT_EQ(m.rfind("cannot read input " + dir.path("missing.wav") + ": ", 0), 0u) << m;
+        EXPECT_EQ(m, "cannot read IN " + dir.path("missing.wav") + ": no such file");
         EXPECT_EQ(m.find('\n'), std::string::npos);
     }
     FILE* f = std::fopen(dir.path("text.wav").c_str(), "w");

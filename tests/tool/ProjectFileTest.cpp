@@ -53,9 +53,9 @@ TEST(ProjectFile, DamagedFilesAreRefused)
     hugeRecord[12 + 3] = 0x7F; // the chunk count
     EXPECT_THROW(decodeProject(hugeRecord, "x"), ToolError);
     try {
-        decodeProject({'R', 'I', 'F', 'F'}, "song.wav");
+        decodeProject({'R', 'I', 'F', 'F'}, "the project file song.wav");
         FAIL();
     } catch (const ToolError& e) {
-        EXPECT_STREQ(e.what(), "cannot read project song.wav: not a saved project");
+        EXPECT_STREQ(e.what(), "the project file song.wav is not a project this tool saved: it does not begin as one");
     }
 }

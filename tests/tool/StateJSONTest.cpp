@@ -104,11 +104,11 @@ TEST(StateJSON, BanksAndPresetsAreTold)
         bool bank;
         const char* message;
     } cases[] = {
-        {"{\"parameters\": {}}", true, "cannot read bank f: not a bank (no \"presets\")"},
-        {"[]", true, "cannot read bank f: not a bank"},
-        {"{\"presets\": 3}", true, "cannot read bank f: not a bank (no \"presets\")"},
-        {"garbage", true, "cannot read bank f: not JSON text"},
-        {kBank, false, "cannot read preset f: not a preset (no \"parameters\")"},
+        {"{\"parameters\": {}}", true, "f is not a bank: it has no \"presets\" list"},
+        {"[]", true, "f is not a bank: it is JSON text but not an object, as a bank is"},
+        {"{\"presets\": 3}", true, "f is not a bank: it has no \"presets\" list"},
+        {"garbage", true, "f is not a bank: it is not JSON text"},
+        {kBank, false, "f is not a preset: it has no \"parameters\" object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

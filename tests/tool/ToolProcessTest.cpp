@@ -6,70 +6,18 @@
 #include "simhost/tool/AudioFile.h"
 #include "simhost/tool/StateJSON.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 
 using namespace vltool;
+using tooltest::runTool;
 using tooltest::ScratchFolder;
+using tooltest::ToolProcess;
+using tooltest::ToolRun;
+using tooltest::writeWav;
 
 namespace {
-
-struct ToolRun {
-    int status = -1; ///< exit status, -1 when the process did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-/// Runs the tool with args (no shell in between), standard input empty.
-ToolRun runTool(const std::vector<std::string>& args, const ScratchFolder& dir)
-{
-    const std::string outPath = dir.path(".stdout"), errPath = dir.path(".stderr");
-    std::vector<std::string> full{VIBROLUNE_HOST_TOOL};
-    full.insert(full.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : full)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ToolRun r;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.status = WEXITSTATUS(status);
-    r.out = slurp(outPath);
-    r.err = slurp(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    return r;
-}
-
-void writeWav(const std::string& path, const std::vector<std::vector<float>>& channels, int32_t rate)
-{
-    Audio a;
-    a.rate = rate;
-    a.channels = channels;
-    writeAudio(path, a, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-}
 
 /// The frequency (of candidates) with the most power in the second half.
 double loudestOf(const std::vector<float>& s, std::initializer_list<double> candidates, double rate)
@@ -84,16 +32,6 @@ double loudestOf(const std::vector<float>& s, std::initializer_list<double> cand
     }
     return best;
 }
-
-class ToolProcess : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (std::string(VIBROLUNE_HOST_TOOL).empty())
-            GTEST_SKIP() << "the module and the tool are not built";
-    }
-    ScratchFolder dir;
-};
 
 } // namespace
 
@@ -110,12 +48,13 @@ TEST_F(ToolProcess, BuiltInSignalHasItsLengthPlusTheTail)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
-        std::vector<std::string> args{"render", dir.path("out.wav")};
+        const std::string out = dir.path("out" + std::to_string(c.rate) + ".wav");
+        std::vector<std::string> args{"render", out};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ToolRun r = runTool(args, dir);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "") << "nothing on standard output unless asked";
-        const Audio a = readAudio(dir.path("out.wav"), "output");
+        const Audio a = readAudio(out, "output");
         EXPECT_EQ(a.channels.size(), c.channels);
         EXPECT_EQ(a.rate, c.rate);
         EXPECT_EQ(a.frames(), static_cast<size_t>((4.0 + c.tail) * c.rate));
@@ -282,15 +221,16 @@ TEST_F(ToolProcess, BadInputGivesOneLineAndNoOutputFile)
         int status;
         const char* says;
     } cases[] = {
-        {{"render", dir.path("missing.wav"), dir.path("out.wav")}, 1, "cannot read input"},
-        {{"render", dir.path("in.wav"), dir.path("out.wav"), "--set", "kNoSuchThing=1"}, 1, "unknown parameter"},
-        {{"render", dir.path("in.wav"), dir.path("out.wav"), "--set", "kFreq=5"}, 1, "must lie in 20..22000"},
-        {{"render", dir.path("in.wav"), dir.path("out.wav"), "--set", "kMode=2.5"}, 1, "whole steps"},
-        {{"render", dir.path("in.wav"), dir.path("out.wav"), "--bank", dir.path("bad.vlb")}, 1, "cannot read bank"},
+        {{"render", dir.path("missing.wav"), dir.path("out.wav")}, 1, "cannot read IN"},
+        {{"render", dir.path("in.wav"), dir.path("out.wav"), "--set", "kNoSuchThing=1"}, 2, "unknown parameter"},
+        {{"render", dir.path("in.wav"), dir.path("out.wav"), "--set", "kFreq=5"}, 2, "must lie in 20..22000"},
+        {{"render", dir.path("in.wav"), dir.path("out.wav"), "--set", "kMode=2.5"}, 2, "whole steps"},
+        {{"render", dir.path("in.wav"), dir.path("out.wav"), "--bank", dir.path("bad.vlb")}, 1,
+         "is not a bank: its packed state does not unpack"},
         {{"render", dir.path("in.wav"), dir.path("out.wav"), "--load-project", dir.path("in.wav")}, 1,
-         "not a saved project"},
+         "is not a project this tool saved"},
         {{"render", dir.path("in.wav"), dir.path("out.wav"), "--sidechain", dir.path("missing.wav")}, 1,
-         "cannot read side chain"},
+         "cannot read the side chain"},
         {{"render", dir.path("in.wav"), dir.path("out.wav"), "--module", dir.path("in.wav")}, 1, "cannot load"},
         {{"render", dir.path("in.wav"), dir.path("no/folder/out.wav")}, 1, "cannot write"},
         {{"render", dir.path("in.wav"), dir.path("out.wav"), "--tempo", "0"}, 2, "--tempo must lie in"},

@@ -1,14 +1,21 @@
-// Shared pieces of the tool's tests: a fresh folder per test and signal
-// measurements.
+// Shared pieces of the tool's tests: a fresh folder per test, signal
+// measurements, and the tool run as a separate process.
 #pragma once
+
+#include "simhost/tool/AudioFile.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sndfile.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +33,8 @@ public:
     ~ScratchFolder()
     {
         for (const std::string& name : names())
-            unlink((folder + "/" + name).c_str());
+            if (unlink((folder + "/" + name).c_str()) != 0)
+                rmdir((folder + "/" + name).c_str());
         rmdir(folder.c_str());
     }
     std::string path(const std::string& name) const { return folder + "/" + name; }
@@ -72,5 +80,70 @@ inline double powerAt(const std::vector<float>& s, size_t from, size_t to, doubl
     }
     return s1 * s1 + s2 * s2 - c * s1 * s2;
 }
+
+struct ToolRun {
+    int status = -1; ///< exit status, -1 when the process did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// Runs the tool with args (no shell in between), standard input empty.
+inline ToolRun runTool(const std::vector<std::string>& args, const ScratchFolder& dir)
+{
+    const std::string outPath = dir.path(".stdout"), errPath = dir.path(".stderr");
+    std::vector<std::string> full{VIBROLUNE_HOST_TOOL};
+    full.insert(full.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : full)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ToolRun r;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        r.status = WEXITSTATUS(status);
+    r.out = slurp(outPath);
+    r.err = slurp(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    return r;
+}
+
+inline void writeWav(const std::string& path, const std::vector<std::vector<float>>& channels, int32_t rate,
+                     int32_t format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
+{
+    vltool::Audio a;
+    a.rate = rate;
+    a.channels = channels;
+    vltool::writeAudio(path, a, format);
+}
+
+/// A test of the tool as a process, skipped when the module, and so the
+/// tool, is not built; each test has a fresh folder.
+class ToolProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::string(VIBROLUNE_HOST_TOOL).empty())
+            GTEST_SKIP() << "the module and the tool are not built";
+    }
+    ScratchFolder dir;
+};
 
 } // namespace tooltest

@@ -295,8 +295,7 @@ void runCorpusThroughHost(const char* group)
         }
         const std::vector<Input> inputs = fixedCorpus(bank, preset, bankText, rng);
         auto module = loadModule();
-        auto instance = module->instantiate(kRTST, 48000);
-        ++figures().instances;
+        auto instance = instantiate(*module, kRTST, 48000);
         for (int32_t i = 2; i <= instance->controlCount(); ++i)
             instance->setValue(i, static_cast<int32_t>(rng.next()));
         const std::vector<unsigned char> header = [&] {

@@ -20,6 +20,22 @@ constexpr OSType kRTST = simhost::fourCC("RTST");
 constexpr OSType kPluginChunk = simhost::fourCC("TwVb");
 constexpr int32_t kChunkHeader = 56;
 
+/// Deletes an instance, counting one create/destroy pair made through the
+/// module's entry points (the "instantiations" of the load figure).
+struct CountingDelete {
+    void operator()(simhost::Instance* instance) const
+    {
+        delete instance;
+        ++figures().instances;
+    }
+};
+using HostInstance = std::unique_ptr<simhost::Instance, CountingDelete>;
+
+inline HostInstance instantiate(simhost::Module& module, OSType type, int32_t rate)
+{
+    return HostInstance(module.instantiate(type, rate).release());
+}
+
 /// A fresh host environment and the module loaded and opened.
 inline std::unique_ptr<simhost::Module> loadModule()
 {
@@ -62,6 +78,16 @@ inline RenderOutcome hostRender(simhost::Instance& instance, Buffers& in, Buffer
     if (frames > 0)
         figures().audioSeconds += frames / rate;
     return o;
+}
+
+/// Empty when a host render passed the output check within its deadline,
+/// else what went wrong.
+inline std::string describeHostRender(const RenderOutcome& o, int frames)
+{
+    if (o.check.ok() && !o.overDeadline)
+        return {};
+    return "render of " + std::to_string(frames) + ": " + (o.overDeadline ? "missed its deadline " : "")
+        + o.check.first;
 }
 
 /// Every control value of an instance (1-based controls).

@@ -53,8 +53,7 @@ TEST(Load, InstantiateAndDestroy)
         for (int k = 0; k < cycles; ++k) {
             for (OSType type : {kRTMN, kRTST}) {
                 const int32_t rate = rates[k % 3];
-                auto instance = module->instantiate(type, rate);
-                ++figures().instances;
+                auto instance = instantiate(*module, type, rate);
                 fillNoise(in, 3, 256, rng);
                 const RenderOutcome o = hostRender(*instance, in, out, 256, rate, true);
                 tally.cell(o.check.ok(), simhost::fourCCText(type) + " cycle " + std::to_string(k) + ": " + renderFailure(o, 256));
@@ -63,10 +62,9 @@ TEST(Load, InstantiateAndDestroy)
                 firstCycleKb = residentKb();
         }
         for (int round = 0; round < nightlyOr(5, 20); ++round) {
-            std::vector<std::unique_ptr<simhost::Instance>> alive;
+            std::vector<HostInstance> alive;
             for (int n = 0; n < 16; ++n) {
-                alive.push_back(module->instantiate(n % 2 ? kRTST : kRTMN, rates[n % 3]));
-                ++figures().instances;
+                alive.push_back(instantiate(*module, n % 2 ? kRTST : kRTMN, rates[n % 3]));
             }
             for (auto& instance : alive) {
                 fillNoise(in, 3, 256, rng);
@@ -98,8 +96,7 @@ TEST(Load, HostCallSequences)
             // Render right after instantiation, then after the host bypass,
             // then a render of 0 frames with null buffers.
             {
-                auto instance = module->instantiate(type, 48000);
-                ++figures().instances;
+                auto instance = instantiate(*module, type, 48000);
                 Buffers in(3, 512), out(2, 512);
                 std::string failure;
                 for (int k = 0; k < 4 && failure.empty(); ++k) {
@@ -115,8 +112,7 @@ TEST(Load, HostCallSequences)
                 }
                 tally.cell(failure.empty(), "fixed sequence: " + failure);
             }
-            auto instance = module->instantiate(type, 48000);
-            ++figures().instances;
+            auto instance = instantiate(*module, type, 48000);
             std::vector<unsigned char> validRecord = instance->getChunk(kPluginChunk);
             Buffers in(3, 2048), out(2, 2048);
             std::string failure;
@@ -177,8 +173,7 @@ TEST(Load, Soak)
         CellTally tally("L3 soak");
         Rng rng = rngFor("L3");
         auto module = loadModule();
-        auto instance = module->instantiate(kRTST, 48000);
-        ++figures().instances;
+        auto instance = instantiate(*module, kRTST, 48000);
         simhost::Transport::setTempo(128.0);
         simhost::Transport::setLoop(true, 0, 16 * simhost::Transport::kTicksPerQuarter);
         simhost::Transport::setPlaying(true);
@@ -233,8 +228,7 @@ TEST(Load, HostChunkRecord)
         Rng rng = rngFor("N6");
         auto module = loadModule();
         for (OSType type : {kRTMN, kRTST}) {
-            auto a = module->instantiate(type, 44100);
-            ++figures().instances;
+            auto a = instantiate(*module, type, 44100);
             for (int32_t i = 1; i <= a->controlCount(); ++i)
                 a->setValue(i, static_cast<int32_t>(rng.next()));
             const auto record = a->getChunk(kPluginChunk);
@@ -246,8 +240,7 @@ TEST(Load, HostChunkRecord)
             // Through the project (the plug-in chunk, then the library's
             // complete-controls chunk, which carries the sequencer controls
             // no plug-in chunk restores).
-            auto b = module->instantiate(type, 44100);
-            ++figures().instances;
+            auto b = instantiate(*module, type, 44100);
             EXPECT_EQ(b->restoreProject(a->saveProject()), 0);
             const auto va = controlValues(*a), vb = controlValues(*b);
             int64_t differences = 0;
@@ -279,18 +272,17 @@ TEST(Load, HostChunkRecord)
         // Every control at INT_MIN, 0 and INT_MAX: the bank still parses and
         // round-trips.
         for (int32_t v : {INT_MIN, 0, INT_MAX}) {
-            auto a = module->instantiate(kRTST, 44100);
+            auto a = instantiate(*module, kRTST, 44100);
             for (int32_t i = 2; i <= a->controlCount(); ++i)
                 a->setValue(i, v);
             const auto record = a->getChunk(kPluginChunk);
             EXPECT_TRUE(chunkParses(payloadOf(record))) << "controls at " << v;
-            auto b = module->instantiate(kRTST, 44100);
+            auto b = instantiate(*module, kRTST, 44100);
             EXPECT_EQ(b->restoreProject(a->saveProject()), 0);
             const auto again = b->getChunk(kPluginChunk);
             figures().bytesCompared += static_cast<int64_t>(record.size());
             figures().byteDifferences += byteDifferences(record, again);
             EXPECT_EQ(byteDifferences(record, again), 0) << "controls at " << v;
-            figures().instances += 2;
         }
     });
 }
@@ -305,8 +297,7 @@ TEST(Load, HostChunkRecordsRefused)
         Rng rng = rngFor("B1 host");
         FpuMode mode(true);
         auto module = loadModule();
-        auto instance = module->instantiate(kRTST, 44100);
-        ++figures().instances;
+        auto instance = instantiate(*module, kRTST, 44100);
         for (int32_t i = 2; i <= instance->controlCount(); ++i)
             instance->setValue(i, static_cast<int32_t>(rng.next()));
         const auto valid = instance->getChunk(kPluginChunk);
@@ -446,10 +437,9 @@ TEST(Load, IdleTimerThroughTheHost)
         const int rounds = nightlyOr(5, 20);
         for (int round = 0; round < rounds; ++round) {
             const std::string at = "round " + std::to_string(round) + ": ";
-            std::vector<std::unique_ptr<simhost::Instance>> alive;
+            std::vector<HostInstance> alive;
             for (int n = 0; n < 16; ++n) {
-                alive.push_back(module->instantiate(n % 2 ? kRTST : kRTMN, rates[n % 3]));
-                ++figures().instances;
+                alive.push_back(instantiate(*module, n % 2 ? kRTST : kRTMN, rates[n % 3]));
             }
             tally.cell(w32::timerCount() == 1, at + std::to_string(w32::timerCount()) + " timers with 16 instances");
             std::string failure;

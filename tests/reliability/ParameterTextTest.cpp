@@ -109,8 +109,7 @@ TEST(ParameterText, ValueTextValueRoundTrip)
         // Through the host: value -> display -> value keeps the text, for
         // every continuous control (the stepped ones show their step).
         auto module = loadModule();
-        auto instance = module->instantiate(kRTST, 48000);
-        ++figures().instances;
+        auto instance = instantiate(*module, kRTST, 48000);
         EffectRig reference(48000);
         for (int32_t c = 2; c <= instance->controlCount(); ++c) {
             if (reference.plug().getParameterSteps(c - 1) != 0)

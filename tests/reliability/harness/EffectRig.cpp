@@ -63,7 +63,6 @@ EffectRig::EffectRig(double sampleRate, bool resume) : rate(sampleRate)
     effect->setSampleRate(static_cast<float>(sampleRate));
     if (resume)
         effect->resume();
-    ++figures().instances;
 }
 
 EffectRig::~EffectRig()

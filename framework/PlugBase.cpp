@@ -82,8 +82,15 @@ void PlugBase::resume() {
   updateDSP(true);
 }
 
+float limitedSampleRate(double rate, float previous) {
+  if (!(rate > 0.0)) return previous;
+  if (rate < kLowestSampleRate) return kLowestSampleRate;
+  if (rate > kHighestSampleRate) return kHighestSampleRate;
+  return static_cast<float>(rate);
+}
+
 void PlugBase::setSampleRate(float sampleRate) {
-  AudioEffectX::setSampleRate(sampleRate);
+  AudioEffectX::setSampleRate(limitedSampleRate(sampleRate, getSampleRate()));
   updateDSP(false);
 }
 

@@ -43,6 +43,17 @@ class iPlugEditor {
   virtual void applyGlobalSettings() = 0;
 };
 
+/// The sample rates the effect is built for, in Hz. A rate a host sets is
+/// limited into this range (the delay rings hold about one second at the
+/// rate, so the top of it also bounds their memory); a rate that is not a
+/// positive number is refused and the rate set before stays.
+constexpr float kLowestSampleRate = 1000.f;
+constexpr float kHighestSampleRate = 768000.f;
+
+/// `rate` limited into kLowestSampleRate..kHighestSampleRate; `previous` when
+/// `rate` is not a positive number (0, negative, NaN).
+float limitedSampleRate(double rate, float previous);
+
 /// One program or A/B slot.
 struct ProgramSlot {
   char name[24];             ///< at most 23 characters; "-" marks an empty program
@@ -74,6 +85,7 @@ class PlugBase : public AudioEffectX, public AuWrappableInterface {
   // --- VST effect interface ----------------------------------------------
   /// Tells the host the effect wants MIDI, then a full DSP update.
   void resume() override;
+  /// Stores the rate limited by limitedSampleRate, then a DSP update.
   void setSampleRate(float sampleRate) override;
   /// Audio thread: processBlock with accumulate 0.
   void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;

@@ -47,7 +47,8 @@ VstTimeInfo* CTemplateNoUIProcess::fillTimeInfo(int32_t mask)
 {
     VstTimeInfo& info = timeInfo;
     info.flags = 0;
-    info.sampleRate = static_cast<double>(GetSampleRate());
+    // The rate the effect runs at: the host's, limited as InitEffect gave it.
+    info.sampleRate = effect ? effect->getSampleRate() : limitedSampleRate(GetSampleRate(), 44100.f);
 
     // Without a transport (no MIDI connection, or asked before set-up) the
     // record says nothing beyond the rate; the effect then uses its defaults.

@@ -111,7 +111,10 @@ void CTemplateNoUIProcess::InitEffect()
     }
     transport = new TransportHolder{GetTransportRecord()};
 
-    effect->setSampleRate(static_cast<float>(GetSampleRate()));
+    // The host library's rate is any 32-bit integer; the effect gets it
+    // limited into the range it is built for (a rate of 0 or below leaves the
+    // effect at the rate it was made with).
+    effect->setSampleRate(limitedSampleRate(GetSampleRate(), effect->getSampleRate()));
     effect->resume();
 }
 

@@ -25,6 +25,24 @@ namespace {
 
 constexpr double kTicksPerQuarter = 960000.0;
 
+// Sample locations and tick positions stay within +-2^61, so that their sums
+// and differences (a loop's length, a position past its end, bars times
+// ticks per bar) cannot overflow, whatever position, loop or tempo is set.
+constexpr int64_t kPositionLimit = int64_t{1} << 61;
+
+// The nearest integer of x within -kPositionLimit..kPositionLimit (0 for NaN).
+int64_t roundWithinLimit(double x)
+{
+    constexpr double limit = static_cast<double>(kPositionLimit);
+    if (!(x > -limit))
+        return x == x ? -kPositionLimit : 0;
+    if (!(x < limit))
+        return kPositionLimit;
+    return std::llround(x);
+}
+
+int64_t withinLimit(int64_t v) { return std::clamp(v, -kPositionLimit, kPositionLimit); }
+
 struct Transport {
     int32_t version = 7;
     bool refused = false;
@@ -45,7 +63,8 @@ struct Transport {
     double ticksPerSample() const { return tempo / 60.0 * kTicksPerQuarter / sampleRate; }
     int64_t ticksAt(int64_t sample) const
     {
-        return anchorTicks + std::llround(static_cast<double>(sample - anchorSample) * ticksPerSample());
+        return roundWithinLimit(static_cast<double>(anchorTicks)
+                                + static_cast<double>(sample - anchorSample) * ticksPerSample());
     }
     void anchorHere()
     {
@@ -433,7 +452,9 @@ void HostEnv_SetTimeSignature(int32_t numerator, int32_t denominator)
 {
     State& s = state();
     Lock lock(s.mutex);
-    if (numerator <= 0 || denominator <= 0)
+    // A beat is kTicksPerQuarter * 4 / denominator ticks: a denominator above
+    // kTicksPerQuarter * 4 would leave no tick per beat to count bars with.
+    if (numerator <= 0 || denominator <= 0 || denominator > kTicksPerQuarter * 4)
         return;
     s.transport.numerator = numerator;
     s.transport.denominator = denominator;
@@ -451,9 +472,9 @@ void HostEnv_SetPosition(int64_t sampleLocation)
     State& s = state();
     Lock lock(s.mutex);
     Transport& t = s.transport;
-    t.sampleLocation = sampleLocation;
-    t.anchorSample = sampleLocation;
-    t.anchorTicks = std::llround(static_cast<double>(sampleLocation) * t.ticksPerSample());
+    t.sampleLocation = withinLimit(sampleLocation);
+    t.anchorSample = t.sampleLocation;
+    t.anchorTicks = roundWithinLimit(static_cast<double>(t.sampleLocation) * t.ticksPerSample());
 }
 
 void HostEnv_SetLoop(int active, int64_t startTicks, int64_t endTicks)
@@ -461,8 +482,8 @@ void HostEnv_SetLoop(int active, int64_t startTicks, int64_t endTicks)
     State& s = state();
     Lock lock(s.mutex);
     s.transport.loopActive = active != 0;
-    s.transport.loopStart = startTicks;
-    s.transport.loopEnd = endTicks;
+    s.transport.loopStart = withinLimit(startTicks);
+    s.transport.loopEnd = withinLimit(endTicks);
 }
 
 void HostEnv_AdvanceTransport(int64_t frames)
@@ -472,7 +493,7 @@ void HostEnv_AdvanceTransport(int64_t frames)
     Transport& t = s.transport;
     if (!t.playing || frames <= 0)
         return;
-    t.sampleLocation += frames;
+    t.sampleLocation = withinLimit(t.sampleLocation + std::min<int64_t>(frames, kPositionLimit));
     if (!t.loopActive || t.loopEnd <= t.loopStart)
         return;
     const int64_t ticks = t.ticksAt(t.sampleLocation);
@@ -482,7 +503,7 @@ void HostEnv_AdvanceTransport(int64_t frames)
     // the ticks there so the loop start is hit exactly.
     const int64_t wrapped = t.loopStart + (ticks - t.loopEnd) % (t.loopEnd - t.loopStart);
     const double back = static_cast<double>(wrapped - t.anchorTicks) / t.ticksPerSample();
-    t.sampleLocation = t.anchorSample + std::llround(back);
+    t.sampleLocation = roundWithinLimit(static_cast<double>(t.anchorSample) + back);
     t.anchorSample = t.sampleLocation;
     t.anchorTicks = wrapped;
 }

@@ -47,7 +47,8 @@ HOSTENV_API void HostEnv_SetConnectionRefused(int refused);
 HOSTENV_API void HostEnv_SetTransportSampleRate(double sampleRate);
 /* Tempo in bpm (> 0; others ignored); the current position is kept. */
 HOSTENV_API void HostEnv_SetTempo(double beatsPerMinute);
-/* Time signature (both > 0; others ignored). */
+/* Time signature (both > 0, the denominator at most 3840000 so that a beat
+ * holds at least one tick; others ignored). */
 HOSTENV_API void HostEnv_SetTimeSignature(int32_t numerator, int32_t denominator);
 HOSTENV_API void HostEnv_SetPlaying(int playing);
 /* Moves the transport to a sample location; tick 0 is sample location 0 at

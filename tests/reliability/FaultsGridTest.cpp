@@ -5,6 +5,8 @@
 // size; blocks larger than the host announced. Output check on every call.
 #include "GroupSupport.h"
 
+#include <algorithm>
+
 namespace rel {
 namespace {
 
@@ -68,6 +70,45 @@ TEST(FaultsGrid, RandomAndOversizedBlocks)
                         failure = renderNoise(rig, 0.0, big, Layout::StereoSideChain, ftz, rng, 3, 3);
                 tally.cell(failure.empty(), std::string("larger than announced") + ": " + failure);
             }
+        }
+    });
+}
+
+}  // namespace
+}  // namespace rel
+
+namespace rel {
+namespace {
+
+// Rates no real host sets, as a host (or an audio file's header) may hand
+// them over: the effect runs at its rate limited into the range it is built
+// for, or keeps the rate it had for a rate that is not a positive number; no
+// conversion of the rate is undefined (UBSan) and its memory stays bounded.
+TEST(FaultsGrid, RatesOutsideTheBuiltRange)
+{
+    runGroup("F1 rates outside the built range", 300, [] {
+        CellTally tally("F1 rates outside the built range");
+        Rng rng = rngFor("F1 absurd rates");
+        FpuMode mode(true);
+        const double rates[] = {0.0, -1.0, -44100.0, std::nan(""), INFINITY, -INFINITY, 1e-3, 999.0, 768001.0,
+                                1e7, 2147483647.0, 4294967296.0, 1e12, 3.4e38};
+        for (double rate : rates) {
+            const int64_t before = residentKb();
+            EffectRig rig(44100);
+            rig.setSampleRate(rate);
+            rig.plug().resume();
+            const double running = rig.plug().getSampleRate();
+            const double expected = !(rate > 0.0) ? 44100.0 : std::clamp(rate, 1000.0, 768000.0);
+            std::string failure;
+            if (running != static_cast<double>(static_cast<float>(expected)))
+                failure = "runs at " + rateText(running) + ", not " + rateText(expected);
+            rig.setSampleRate(running);  // the harness times and advances at the rate in use
+            if (failure.empty())
+                failure = renderNoise(rig, 0.1, 512, Layout::StereoSideChain, true, rng, 4);
+            const int64_t grown = residentKb() - before;
+            if (failure.empty() && grown > 256 * 1024)
+                failure = "resident set grew by " + std::to_string(grown / 1024) + " MB";
+            tally.cell(failure.empty(), "rate " + rateText(rate) + ": " + failure);
         }
     });
 }

@@ -63,8 +63,11 @@ void Plug::updateDSP(bool) {
 
     stereoMode = static_cast<int>(plain(kStereoMode));
 
-    const double aliasing = getParameter(kAliasing);
-    const double distortion = getParameter(kDistortion);
+    // The character amounts are normalised values, which a loaded chunk
+    // stores unclamped (1e20, -1e20...): the engines get them within 0..1,
+    // as the plain values of every other parameter already are.
+    const double aliasing = std::clamp(getParameter(kAliasing), 0.0f, 1.0f);
+    const double distortion = std::clamp(getParameter(kDistortion), 0.0f, 1.0f);
     const double smoothingRatio = plain(kDelaySmooth) / fs;
     engineA.setCharacter(aliasing, distortion, smoothingRatio);
     engineB.setCharacter(aliasing, distortion, smoothingRatio);

@@ -37,6 +37,14 @@ const EngineParams kEngineParams[2] = {
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
+// An input sample as the engines take it: a NaN or an infinity is silence.
+// Once inside, one such sample would stay in the delay rings, filter states
+// and period sums and make every later block of its channel non-finite.
+template <typename Sample>
+double engineInput(Sample v) {
+    return std::isfinite(v) ? static_cast<double>(v) : 0.0;
+}
+
 }  // namespace
 
 float modValueToNormalized(int index, float x) {
@@ -59,7 +67,9 @@ void Plug::buildDestinations(int engine, VstInt32 frames, double tempo) {
         base[2] = tempoSyncSeconds(static_cast<int>(getParameterPlain(p.delaySynchTime)), static_cast<float>(tempo));
     else
         base[2] = getParameterPlain(p.delay) * 0.001;
-    for (int d = 0; d < 6; ++d) base[3 + d] = getParameter(p.normalised[d]);
+    // Normalised values as stored may lie outside 0..1 (a loaded chunk keeps
+    // them unclamped); the bases start inside it, as the plain ones do.
+    for (int d = 0; d < 6; ++d) base[3 + d] = clamp01(getParameter(p.normalised[d]));
 
     const double* sources[4] = {workBuffers[kLFO1], workBuffers[kLFO1 + 1], workBuffers[kLFO1 + 2],
                                 workBuffers[kEnvelope]};
@@ -110,8 +120,8 @@ void Plug::runBlock(Sample** inputs, Sample** outputs, VstInt32 frames) {
     double* left = workBuffers[kLeft];
     double* right = workBuffers[kRight];
     for (VstInt32 i = 0; i < frames; ++i) {
-        left[i] = out0 ? static_cast<double>(out0[i]) : 0.0;
-        right[i] = out1 ? static_cast<double>(out1[i]) : 0.0;
+        left[i] = out0 ? engineInput(out0[i]) : 0.0;
+        right[i] = out1 ? engineInput(out1[i]) : 0.0;
     }
 
     // Transport, LFOs, sequencer.
@@ -134,7 +144,7 @@ void Plug::runBlock(Sample** inputs, Sample** outputs, VstInt32 frames) {
     auto addInput = [&](int index) {
         const Sample* in = inputs ? inputs[index] : nullptr;
         if (!in) return;
-        for (VstInt32 i = 0; i < frames; ++i) envelope[i] += static_cast<double>(in[i]);
+        for (VstInt32 i = 0; i < frames; ++i) envelope[i] += engineInput(in[i]);
     };
     if (out1) {
         if (source != 1)

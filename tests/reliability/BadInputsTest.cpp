@@ -354,6 +354,52 @@ void runCorpusThroughHost(const char* group)
     });
 }
 
+// Values a chunk may store for a normalised parameter and no control can set
+// (1e20, 3.4e38, -1e20): the state keeps them as they stand (as specified),
+// and they reach the engines clamped to 0..1, so the render is finite and
+// within the level bound, for each parameter alone and for all at once.
+TEST(BadInputs, StoredValuesBeyondTheirRange)
+{
+    runGroup("B1 stored values beyond their range", 300, [] {
+        CellTally tally("B1 stored values beyond their range");
+        Rng rng = rngFor("B1 beyond range");
+        FpuMode mode(true);
+        EffectRig rig(48000);
+        std::string text;
+        ASSERT_TRUE(chunkParses(chunkOf(rig.plug(), true), &text));
+        // The preset with parameter `index` (every one for -1) at `v`.
+        auto presetWith = [&text](int index, double v) {
+            JSONItem* tree = jsonParse(text.c_str());
+            for (JSONItem* m = jsonGetObjectItem(tree, "parameters")->child; m; m = m->next)
+                if (index < 0 ? jsonCompareNoCase(m->name, parameterNameOf(kBypass)) != 0
+                              : jsonCompareNoCase(m->name, parameterNameOf(index)) == 0)
+                    m->numberValue = v;
+            char* printed = jsonPrint(tree);
+            Bytes b = bytesOf(printed);
+            std::free(printed);
+            jsonDelete(tree);
+            return b;
+        };
+        for (double v : {1e20, 3.4e38, -1e20}) {
+            for (int index = -1; index < kPresetSequence; ++index) {
+                if (index == kBypass)
+                    continue;  // any value but 0 is "on": the input passes
+                ++figures().inputsTried;
+                applyChunk(rig.plug(), presetWith(index, v), true);
+                std::string failure;
+                if (index >= 0 && rig.plug().getParameter(index) != static_cast<float>(v))
+                    failure = "the value was not kept as stored";
+                if (failure.empty())
+                    failure = renderNoise(rig, 0.0, 512, Layout::StereoSideChain, true, rng, 8, 8);
+                tally.cell(failure.empty(), (index < 0 ? std::string("every parameter") : parameterNameOf(index))
+                                                + " at " + std::to_string(v) + ": " + failure);
+                applyChunk(rig.plug(), bytesOf(text), true);
+                rig.plug().resume();  // each case from a clean engine
+            }
+        }
+    });
+}
+
 TEST(BadInputs, FixedChunkCorpusAsBank) { runCorpus("B1 fixed corpus, bank", false, false); }
 TEST(BadInputs, FixedChunkCorpusAsPreset) { runCorpus("B1 fixed corpus, preset", false, true); }
 TEST(BadInputs, FixedChunkCorpusThroughHostRecord) { runCorpusThroughHost("B1 fixed corpus, host record"); }

@@ -144,6 +144,28 @@ void fillSignal(Buffers& in, Signal s, int frames, int64_t offset, Rng& rng)
         }
 }
 
+// The first sample index of a block after its last non-finite input sample
+// (0 when every input sample is finite).
+int firstSampleAfterNonFinite(const Buffers& in, int frames)
+{
+    int after = 0;
+    for (int c = 0; c < in.channels(); ++c)
+        for (int i = 0; i < frames; ++i)
+            if (!std::isfinite(in.channel(c)[i]))
+                after = std::max(after, i + 1);
+    return after;
+}
+
+// Non-finite output samples at index `from` and later.
+int64_t nonFiniteFrom(const Buffers& out, int channels, int frames, int from)
+{
+    int64_t n = 0;
+    for (int c = 0; c < channels; ++c)
+        for (int i = from; i < frames; ++i)
+            n += !std::isfinite(out.channel(c)[i]);
+    return n;
+}
+
 TEST(Faults, HostileInputSignals)
 {
     runGroup("F3 hostile input signals", 600, [] {
@@ -186,32 +208,57 @@ TEST(Faults, HostileInputSignals)
                     LevelWatch watch;
                     for (int k = 0; k < blocks && failure.empty(); ++k) {
                         fillSignal(rig.inputs(), s, kBlock, int64_t{k} * kBlock, rng);
+                        // Non-finite input samples enter the engines as
+                        // silence: the output is finite from the sample after
+                        // the last bad one on (in practice from that one).
+                        const int clean = carriesNonFinite ? firstSampleAfterNonFinite(rig.inputs(), kBlock) : 0;
                         const RenderOutcome o = rig.render(kBlock, Layout::StereoSideChain, ftz);
-                        const bool levelOk = randomSettings ? watch.observe(o.check) : o.check.overLevel == 0;
-                        const bool ok = levelOk
-                            && (carriesNonFinite ? o.check.unwritten == 0 && !o.check.inputsChanged
-                                                       && !o.check.canariesBroken
-                                                 : o.check.okIgnoringLevel());
+                        if (randomSettings)
+                            watch.observe(o.check);
+                        const bool finiteAfter = nonFiniteFrom(rig.outputs(), 2, kBlock, clean) == 0;
+                        const bool ok = finiteAfter && o.check.okApartFromNonFinite(!randomSettings);
                         if (!ok || o.overDeadline)
-                            failure = rig.describe(o, kBlock, Layout::StereoSideChain);
+                            failure = rig.describe(o, kBlock, Layout::StereoSideChain) + " (block " + std::to_string(k)
+                                + (finiteAfter ? ")" : ", non-finite output after the last non-finite input sample)");
                     }
                     if (carriesNonFinite && failure.empty()) {
-                        // Reported: does the effect stay non-finite on clean input?
-                        bool latched = false;
-                        for (int k = 0; k < 40; ++k) {
+                        // Clean input after the bursts: every block finite at
+                        // once, with no resume.
+                        for (int k = 0; k < 40 && failure.empty(); ++k) {
                             fillSignal(rig.inputs(), Signal::Noise, kBlock, 0, rng);
-                            latched = rig.render(kBlock, Layout::StereoSideChain, ftz).check.nonFinite > 0;
+                            const RenderOutcome o = rig.render(kBlock, Layout::StereoSideChain, ftz);
+                            if (!o.check.okIgnoringLevel() || (!randomSettings && o.check.overLevel))
+                                failure = "clean input after the bursts: " + rig.describe(o, kBlock, Layout::StereoSideChain);
                         }
-                        std::printf("F3 %s, %s: %s without a resume (reported)\n", how.c_str(), signalName(s),
-                                    latched ? "latches" : "recovers");
-                        // Gated: a resume brings the next block back.
-                        rig.plug().resume();
-                        fillSignal(rig.inputs(), Signal::Noise, kBlock, 0, rng);
-                        const RenderOutcome o = rig.render(kBlock, Layout::StereoSideChain, ftz);
-                        if (!o.check.okIgnoringLevel() || (!randomSettings && o.check.overLevel))
-                            failure = "after resume: " + rig.describe(o, kBlock, Layout::StereoSideChain);
                     }
                     tally.cell(failure.empty(), how + ", " + signalName(s) + ": " + failure);
+                }
+                // Bypassed, the bursts pass exactly as they came (NaN payloads
+                // too); bypass off, the next block is finite.
+                {
+                    EffectRig rig(kRate);
+                    if (randomSettings) {
+                        Rng settings = rngFor("F3 settings");
+                        randomizeParameters(rig.plug(), settings, {kPresetSequence, kBypass});
+                    }
+                    rig.plug().setBypass(true);
+                    rig.prepareInputs(kBlock);
+                    std::string failure;
+                    for (int k = 0; k < 44 && failure.empty(); ++k) {
+                        fillSignal(rig.inputs(), Signal::NaNBursts, kBlock, int64_t{k} * kBlock, rng);
+                        rig.render(kBlock, Layout::StereoSideChain, ftz);
+                        for (int c = 0; c < 2 && failure.empty(); ++c)
+                            if (std::memcmp(rig.outputs().channel(c), rig.inputs().channel(c), sizeof(float) * kBlock) != 0)
+                                failure = "bypassed output differs from the input at block " + std::to_string(k);
+                    }
+                    rig.plug().setBypass(false);
+                    fillSignal(rig.inputs(), Signal::NaNBursts, kBlock, 0, rng);
+                    const int clean = firstSampleAfterNonFinite(rig.inputs(), kBlock);
+                    const RenderOutcome o = rig.render(kBlock, Layout::StereoSideChain, ftz);
+                    if (failure.empty() && (nonFiniteFrom(rig.outputs(), 2, kBlock, clean) != 0
+                                            || !o.check.okApartFromNonFinite(!randomSettings)))
+                        failure = "the first block after bypass: " + rig.describe(o, kBlock, Layout::StereoSideChain);
+                    tally.cell(failure.empty(), how + ", NaN bursts through bypass and back: " + failure);
                 }
                 // 20 s of silence after 1 s of loud noise into a high-Q resonance.
                 EffectRig rig(kRate);

@@ -66,10 +66,12 @@ struct CheckResult {
         return unwritten == 0 && nonFinite == 0 && !inputsChanged && !canariesBroken
             && (!subnormalsGate || subnormal == 0);
     }
-    /// Only non-finite samples are allowed (signals that carry NaN or Inf in).
-    bool okExceptNonFinite() const
+    /// Everything but non-finite samples, which the caller checks itself
+    /// (signals that carry NaN or Inf in), and the level only when `gateLevel`.
+    bool okApartFromNonFinite(bool gateLevel) const
     {
-        return unwritten == 0 && overLevel == 0 && !inputsChanged && !canariesBroken;
+        return unwritten == 0 && (!gateLevel || overLevel == 0) && !inputsChanged && !canariesBroken
+            && (!subnormalsGate || subnormal == 0);
     }
 };
 

@@ -26,11 +26,18 @@ if(VL_SANITIZE)
   target_link_options(vl_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
-# vl_library(NAME [SHARED] [SOURCES ...] [DEPS ...] [PUBLIC_INCLUDE dir])
+# vl_library(NAME [SHARED] [SOURCES ...] [DEPS ...] [HEADERS ...] [PUBLIC_INCLUDE dir])
 # Without SOURCES the folder's *.cpp and *.c files are taken. Includes are
-# written from the project root ("dsp/EQ.h"), so the root is on every path.
+# written from the project root ("dsp/EQ.h"), but the root is on no include
+# path: each library has an include root of its own in the build tree
+# (include/NAME) that holds only a link to its own folder, or, with HEADERS,
+# links to those headers alone. A target sees "dsp/..." only when it links
+# dsp, directly or through a library whose own headers need it (DEPS are
+# public links). tools/include_edges checks the written edges against the
+# table in ARCHITECTURE.md. PUBLIC_INCLUDE adds a folder whose headers are
+# included by bare name, as the platform stand-ins' are ("windows.h").
 function(vl_library name)
-  cmake_parse_arguments(A "SHARED" "" "SOURCES;DEPS;PUBLIC_INCLUDE" ${ARGN})
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;DEPS;HEADERS;PUBLIC_INCLUDE" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS
       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -40,8 +47,29 @@ function(vl_library name)
   else()
     add_library(${name} STATIC ${A_SOURCES})
   endif()
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${A_PUBLIC_INCLUDE})
+  vl_include_root(${name} "${A_HEADERS}")
+  target_include_directories(${name} PUBLIC ${A_PUBLIC_INCLUDE})
   target_link_libraries(${name} PUBLIC vl_options ${A_DEPS})
+endfunction()
+
+# vl_include_root(TARGET HEADERS): the target's include root, include/TARGET,
+# with the current source folder linked under its path from the project root
+# (or only the listed headers of it), made the target's public include folder.
+function(vl_include_root name headers)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${root})
+  if(headers)
+    file(MAKE_DIRECTORY ${root}/${folder})
+    foreach(header IN LISTS headers)
+      file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${root}/${folder}/${header} SYMBOLIC)
+    endforeach()
+  else()
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${name} PUBLIC ${root})
 endfunction()
 
 # vl_test(NAME [SOURCES ...] DEPS ... [TIMEOUT seconds] [PREFIX text]): one
@@ -66,9 +94,9 @@ function(vl_test name)
     string(REPLACE "/" "." A_PREFIX "${A_PREFIX}")
   endif()
   add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE vl_options vl_test_support ${A_DEPS} GTest::gtest GTest::gmock
-                        Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE vl_options vl_test_main vl_test_support ${A_DEPS} GTest::gtest
+                        GTest::gmock Threads::Threads)
   gtest_discover_tests(${name}
     TEST_PREFIX "${A_PREFIX}."
     EXTRA_ARGS --gtest_color=no
@@ -76,11 +104,29 @@ function(vl_test name)
     PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "VL_TEST_HOME_ROOT=${CMAKE_BINARY_DIR}/testhome")
 endfunction()
 
+# vl_check_slices(TARGET TESTNAME "name;filter;name;filter...") registers the
+# CTest check TESTNAME: every test of the GoogleTest program TARGET falls into
+# exactly one of the slices (filters) that CTest runs it in.
+function(vl_check_slices target testname slices)
+  set(pairs)
+  list(LENGTH slices n)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET slices ${i} name)
+    list(GET slices ${j} filter)
+    list(APPEND pairs "${name}=${filter}")
+  endforeach()
+  string(REPLACE ";" "|" pairs "${pairs}")
+  add_test(NAME ${testname}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DSLICES=${pairs}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckSlices.cmake)
+endfunction()
+
 # vl_bench(NAME SOURCES ... DEPS ...): a Google Benchmark program (not run by CTest).
 function(vl_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE vl_options ${A_DEPS} benchmark::benchmark)
 endfunction()
 
@@ -90,7 +136,6 @@ set(VL_FUZZ_SECONDS 60 CACHE STRING "Seconds each fuzz target runs under CTest")
 function(vl_fuzz name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE vl_options ${A_DEPS})

@@ -1,0 +1,56 @@
+# CTest check (cmake -P): every test of a GoogleTest program falls into
+# exactly one slice, a slice being a --gtest_filter that CTest runs the
+# program with. GoogleTest does the matching itself (--gtest_list_tests with
+# each slice's filter), so the check reads the filters exactly as the runs do.
+#
+#   cmake -DPROGRAM=path -DSLICES=name=filter|name=filter... -P CheckSlices.cmake
+
+function(list_tests out)
+  execute_process(COMMAND ${PROGRAM} --gtest_list_tests ${ARGN}
+    OUTPUT_VARIABLE text RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} --gtest_list_tests ${ARGN} failed: ${result}")
+  endif()
+  string(REPLACE "\n" ";" lines "${text}")
+  set(names)
+  set(suite)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" name)
+    if(name STREQUAL "")
+      continue()
+    elseif(line MATCHES "^ ")
+      list(APPEND names "${suite}${name}")
+    else()
+      set(suite "${name}")
+    endif()
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+list_tests(all)
+string(REPLACE "|" ";" slices "${SLICES}")
+foreach(slice IN LISTS slices)
+  string(REGEX REPLACE "=.*" "" name "${slice}")
+  string(REGEX REPLACE "^[^=]*=" "" filter "${slice}")
+  list_tests(members --gtest_filter=${filter})
+  if(NOT members)
+    message(SEND_ERROR "slice ${name} (${filter}) runs no test")
+  endif()
+  foreach(test IN LISTS members)
+    list(APPEND "in_${test}" ${name})
+  endforeach()
+endforeach()
+
+set(failed FALSE)
+foreach(test IN LISTS all)
+  list(LENGTH "in_${test}" count)
+  if(count EQUAL 0)
+    message(SEND_ERROR "${test} is in no slice")
+  elseif(count GREATER 1)
+    string(REPLACE ";" ", " where "${in_${test}}")
+    message(SEND_ERROR "${test} is in ${count} slices: ${where}")
+  endif()
+endforeach()
+list(LENGTH all total)
+message(STATUS "${total} tests, each in exactly one slice")

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LayoutRig.h"
+#include "dsp/LFOShape.h"
 #include "editor/BezierGraph.h"
 #include "editor/EnvPlot.h"
 #include "editor/SetupWindow.h"
@@ -393,6 +394,29 @@ TEST(MenuText, FromTheLayout)
     EXPECT_EQ(dynamic_cast<COptionMenu*>(root->getView(0))->getNbEntries(), 0);
     EXPECT_EQ(dynamic_cast<COptionMenu*>(root->getView(1))->getNbEntries(), 1);
     EXPECT_EQ(titlesOf(dynamic_cast<COptionMenu*>(root->getView(2))), std::vector<std::string>({""}));
+}
+
+// A graph tagged for no LFO has no shape to edit: it draws and takes clicks
+// without touching any of the effect's shapes.
+TEST(ElementBuilder, GraphOfNoLFOEditsNothing)
+{
+    LayoutRig rig;
+    const std::string before[3] = {rig.plug->getLFOShape(0)->toText(), rig.plug->getLFOShape(1)->toText(),
+                                   rig.plug->getLFOShape(2)->toText()};
+    CView* view = rig.build("<BGraph x=0 y=0 width=436 height=277 tag=kGUIEnvFollowerGraph/>");
+    auto* graph = dynamic_cast<BezierGraph*>(view);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->shape, nullptr);
+    rig.frame()->draw(nullptr);
+    CPoint p(200, 100);
+    rig.frame()->onMouseDown(p, kLButton | kDoubleClick);
+    rig.frame()->onMouseDown(p, kLButton);
+    CPoint q(250, 150);
+    rig.frame()->onMouseMoved(q, kLButton);
+    rig.frame()->onMouseUp(q, kLButton);
+    rig.frame()->draw(nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(rig.plug->getLFOShape(k)->toText(), before[k]);
 }
 
 // The inactive knob swallows the press: a drag that turns the active knob

@@ -26,6 +26,9 @@ namespace {
 // tags as the state given (all 0 but the panel, which is on).
 float shownValue(Plug& plug, CControl* control, int32_t tag, const std::map<int32_t, float>& state)
 {
+    // A kick button is up between clicks, whatever its command did.
+    if (dynamic_cast<CKickButton*>(control))
+        return 0.0f;
     if (auto it = state.find(tag); it != state.end())
         return it->second;
     if (tag >= 0 && tag < kNumParams)

@@ -11,6 +11,13 @@ void drawChevron(Canvas& canvas, float x, float y, Colour colour, float opacity)
     canvas.paint(Coverage::polygon({{x, y}, {x + 5.0f, y}, {x + 2.5f, y + 3.0f}}), colour, opacity);
 }
 
+void drawTab(Canvas& canvas, int x, int y, int width, Colour colour, float opacity)
+{
+    Coverage tab = Coverage::roundRect(x + 0.0f, y - 4.0f, x + width + 0.0f, y + 11.0f, 2.5f);
+    tab.subtract(Coverage::roundRect(x - 1.0f, y - 5.0f, x + width + 1.0f, y + 1.0f, 0));
+    canvas.paint(tab, colour, opacity);
+}
+
 void drawWell(Canvas& canvas, float x0, float y0, float x1, float y1)
 {
     canvas.roundRect(x0, y0, x1, y1, 2.0f, kWell);

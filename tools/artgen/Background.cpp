@@ -20,6 +20,9 @@ namespace {
 
 const char* const kKnobCaptions[kColumns] = {"Shift", "Smoothing", "Delay",     "Freq", "Q",
                                              "Feedback", "OutputMix", "Gain", "Wet/Dry"};
+const int kStripChips[3][2] = {{kModeMenuX, kModeMenuWidth},
+                               {kDelayModeMenuX, kDelayModeMenuWidth},
+                               {kFilterMenuX, kFilterMenuWidth}};
 const char* const kSourceCaptions[kMatrixRows] = {"LFO 1", "LFO 2", "LFO 3", "Env"};
 
 // A section plate: a step lighter than the ground, framed by a faint line,
@@ -37,7 +40,7 @@ void drawMenuField(Canvas& c, int x, int y, int width)
 {
     c.fillRect(static_cast<float>(x), static_cast<float>(y + 20), static_cast<float>(x + width - 2),
                static_cast<float>(y + 21), kFrameDim);
-    drawChevron(c, static_cast<float>(x + width - 9), static_cast<float>(y + 11), kTextDim);
+    drawChevron(c, static_cast<float>(x + width - 7), static_cast<float>(y + 11), kTextDim);
 }
 
 // A caption beside a control of the panel, its capitals centred on the
@@ -86,9 +89,10 @@ void drawPanel(Canvas& c)
 void drawMainSection(Canvas& c)
 {
     drawPlate(c, 8, kMainTop, kWidth - 8, 348);
-    // Header band with the three menu strips (the strips are cut from here).
-    c.fillRect(9, kMainTop + 1, kWidth - 9, kMainTop + kStripRow, kWell, 0.35f);
-    c.fillRect(9, kMainTop + kStripRow, kWidth - 9, kMainTop + kStripRow + 1, kFrameDim);
+    // The three menu strips hang from the plate's top edge as dark tabs (the
+    // strips' closed rows are cut from here).
+    for (const int* strip : kStripChips)
+        drawTab(c, strip[0], kMainTop, strip[1], kWell, 0.85f);
     // Knob columns: caption, seat, value field.
     for (int k = 0; k < kColumns; ++k) {
         Face::caption().drawCentred(c, kKnobCaptions[k], knobCentreX(k), kMainTop + 19, kText);
@@ -212,12 +216,67 @@ Canvas makeTopBarTile()
     return c;
 }
 
+// The product's name in a drawn geometric lowercase: round bowls on a
+// 9-pixel x-height, ascenders of 13, one stroke weight, after a gold crescent.
+Coverage wordmark(float x)
+{
+    const float w = 1.8f;                       // stroke
+    const float top = 9.4f, base = 16.6f;       // x-height and baseline (stroke centres)
+    const float rise = 4.9f;                    // ascender top
+    const float r = (base - top) / 2, cy = (base + top) / 2;
+    const float gap = 2.4f;
+    Coverage c;
+    auto stem = [&](float x0, float y0, float y1) { c.unite(Coverage::segment(x0, y0, x0, y1, w)); };
+    auto bowl = [&](float left, float from, float to) {
+        c.unite(Coverage::arc(left + r, cy, r, from, to, w));
+    };
+    // v
+    c.unite(Coverage::segment(x, top, x + 3.5f, base, w));
+    c.unite(Coverage::segment(x + 3.5f, base, x + 7.0f, top, w));
+    x += 7.0f + w + gap;
+    // i
+    stem(x, top, base);
+    c.unite(Coverage::disc(x, 5.7f, 1.2f));
+    x += w + gap;
+    // b
+    stem(x, rise, base);
+    bowl(x, 0, 360);
+    x += 2 * r + w + gap;
+    // r
+    stem(x, top, base);
+    bowl(x, 180, 70);
+    x += r * 1.34f + w + gap * 0.65f;  // the open side needs less room
+    // o
+    bowl(x, 0, 360);
+    x += 2 * r + w + gap;
+    // l
+    stem(x, rise, base);
+    x += w + gap;
+    // u
+    stem(x, top, cy);
+    bowl(x, 180, 360);
+    stem(x + 2 * r, top, base);
+    x += 2 * r + w + gap;
+    // n
+    stem(x, top, base);
+    bowl(x, 180, 0);
+    stem(x + 2 * r, cy, base);
+    x += 2 * r + w + gap;
+    // e
+    c.unite(Coverage::segment(x, cy, x + 2 * r, cy, w));
+    bowl(x, 0, 315);
+    return c;
+}
+
 Canvas makeLogo()
 {
     Canvas c(kLogoWidth, kTopBar, true);
     drawTopBar(c, 0, kLogoWidth);
-    Face::caption().draw(c, "VIBROLUNE", 14, 9, kText, 1.0f, {true, 2});
-    Face::caption().draw(c, "Tarnwick", 104, 9, kTextDim);
+    Coverage moon = Coverage::disc(17.0f, 12.0f, 6.0f);
+    moon.subtract(Coverage::disc(19.8f, 10.2f, 5.0f));
+    c.paint(moon, kAccent);
+    c.paint(wordmark(31.0f), kText);
+    Face::caption().draw(c, "Tarnwick", 122, 11, kTextDim);
     return c;
 }
 

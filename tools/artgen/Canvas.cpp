@@ -135,6 +135,40 @@ Coverage Coverage::frame(float x0, float y0, float x1, float y1, float radius, f
         roundRect(x0 + width, y0 + width, x1 - width, y1 - width, std::max(0.0f, radius - width)));
 }
 
+Coverage Coverage::segment(float x0, float y0, float x1, float y1, float width)
+{
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    Coverage shape = disc(x0, y0, width / 2);
+    shape.unite(disc(x1, y1, width / 2));
+    if (length > 0) {
+        const float nx = -dy / length * width / 2, ny = dx / length * width / 2;
+        shape.unite(polygon(
+            {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}));
+    }
+    return shape;
+}
+
+Coverage Coverage::arc(float cx, float cy, float radius, float from, float to, float width)
+{
+    // The band between two radii, closed by round ends.
+    const int steps = std::max(4, static_cast<int>(std::fabs(to - from) / 6));
+    std::vector<Point> p;
+    for (int i = 0; i <= steps; ++i) {
+        const float a = (from + (to - from) * i / steps) * kPi / 180;
+        p.push_back({cx + (radius + width / 2) * std::cos(a), cy - (radius + width / 2) * std::sin(a)});
+    }
+    for (int i = steps; i >= 0; --i) {
+        const float a = (from + (to - from) * i / steps) * kPi / 180;
+        p.push_back({cx + (radius - width / 2) * std::cos(a), cy - (radius - width / 2) * std::sin(a)});
+    }
+    Coverage shape = polygon(p);
+    const float a0 = from * kPi / 180, a1 = to * kPi / 180;
+    shape.unite(disc(cx + radius * std::cos(a0), cy - radius * std::sin(a0), width / 2));
+    shape.unite(disc(cx + radius * std::cos(a1), cy - radius * std::sin(a1), width / 2));
+    return shape;
+}
+
 float Coverage::at(int x, int y) const
 {
     x -= left;
@@ -269,16 +303,7 @@ void Canvas::stroke(float x0, float y0, float x1, float y1, float width, Colour 
 {
     // One shape (the segment's rectangle and both end discs), painted once so
     // that the parts do not add up where they overlap.
-    const float dx = x1 - x0, dy = y1 - y0;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    Coverage shape = Coverage::disc(x0, y0, width / 2);
-    shape.unite(Coverage::disc(x1, y1, width / 2));
-    if (length > 0) {
-        const float nx = -dy / length * width / 2, ny = dx / length * width / 2;
-        shape.unite(Coverage::polygon(
-            {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}));
-    }
-    paint(shape, c, opacity);
+    paint(Coverage::segment(x0, y0, x1, y1, width), c, opacity);
 }
 
 void Canvas::copy(const Canvas& source, int sx, int sy, int cw, int ch, int dx, int dy)

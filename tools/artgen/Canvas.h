@@ -47,6 +47,12 @@ public:
     /// A round-cornered frame: the rectangle minus the rectangle inset by width.
     static Coverage frame(float x0, float y0, float x1, float y1, float radius, float width);
 
+    /// A segment of the given width with round ends.
+    static Coverage segment(float x0, float y0, float x1, float y1, float width);
+    /// An arc of the given width with round ends, about (cx, cy), from angle
+    /// `from` to `to` in degrees (0 to the right, counting toward the top).
+    static Coverage arc(float cx, float cy, float radius, float from, float to, float width);
+
     /// Removes another shape from this one (this - other, at least 0).
     Coverage& subtract(const Coverage& other);
     /// Adds another shape (the larger cover of the two per pixel).

@@ -48,18 +48,14 @@ Canvas makeHeaderStrip(const Canvas& background, int x, int width, const std::st
             const int left = column * width;
             const bool open = column == 1;
             s.copy(background, x, kMainTop, width, kStripRow, left, y);
-            if (open) {
-                s.roundRect(left + 0.0f, y + 1.0f, left + width + 0.0f, y + kStripRow + 0.0f, 2.0f,
-                            kPlateLift);
-                s.paint(Coverage::frame(left + 0.0f, y + 1.0f, left + width + 0.0f,
-                                        y + kStripRow + 0.0f, 2.0f, 1.0f),
-                        kFrame);
-            }
+            if (open)
+                drawTab(s, left, y, width, kPlateLift);
             if (!entry)
                 continue;
-            Face::caption().draw(s, names[static_cast<size_t>(row)], left + 5, y + 2,
-                                 open ? kAccent : kText);
-            drawChevron(s, left + width - 10.0f, y + 5.0f, open ? kAccent : kTextDim);
+            const std::string& name = names[static_cast<size_t>(row)];
+            Face::caption().draw(s, name, left + 5, y + 2, open ? kAccent : kText);
+            drawChevron(s, left + 5.0f + Face::caption().measure(name) + 5.0f, y + 5.0f,
+                        open ? kAccent : kTextDim);
         }
     }
     return s;
@@ -76,7 +72,7 @@ Canvas makeTopologyStrip()
         const int y = row * 24;
         Face::caption().draw(s, names[static_cast<size_t>(row)], 0, y + 9, kWhite);
         s.fillRect(0, y + 20.0f, kPanelMenuWidth - 2.0f, y + 21.0f, kFrameDim);
-        drawChevron(s, kPanelMenuWidth - 9.0f, y + 11.0f, kTextDim);
+        drawChevron(s, kPanelMenuWidth - 7.0f, y + 11.0f, kTextDim);
     }
     return s;
 }
@@ -171,9 +167,10 @@ Canvas makeStereoMenu()
             if (open)
                 m.fillRect(x + 1.0f, y + 1.0f, x + w + 0.0f, y + kTopBar - 1.0f, kPlateLift, 0.9f);
             m.fillRect(x + 0.0f, y + 3.0f, x + 1.0f, y + kTopBar - 4.0f, kBarEdge, 0.9f);
-            Face::caption().drawCentred(m, names[row], x + (w + 1) / 2.0f, y + 8,
+            // The entry with its chevron under it ("Stereo" leaves no room beside).
+            Face::caption().drawCentred(m, names[row], x + (w + 1) / 2.0f, y + 7,
                                         open ? kAccent : kText);
-            drawChevron(m, x + (w + 1) / 2.0f - 2.5f, y + 18.0f, open ? kAccent : kTextDim, 0.8f);
+            drawChevron(m, x + (w + 1) / 2.0f - 2.5f, y + 16.0f, open ? kAccent : kTextDim);
         }
     return m;
 }

@@ -62,8 +62,8 @@ void drawKnob(Canvas& canvas, int top, float degrees, bool active)
                          cy - kCapRadius, cy + kCapRadius);
     if (!active)
         return;
-    const Point inner = polar(cx, cy, 3.0f, degrees);
-    const Point outer = polar(cx, cy, kCapRadius - 2.2f, degrees);
+    const Point inner = polar(cx, cy, 2.5f, degrees);
+    const Point outer = polar(cx, cy, kCapRadius - 1.9f, degrees);
     canvas.stroke(inner.x, inner.y, outer.x, outer.y, 2.0f, kAccent);
 }
 

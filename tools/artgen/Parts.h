@@ -36,6 +36,9 @@ void addControls(Artwork& artwork, const Canvas& background);
 // Shared helpers (Artwork.cpp).
 /// A small downward chevron whose top left corner is (x, y), 5 x 3.
 void drawChevron(Canvas& canvas, float x, float y, Colour colour, float opacity = 1.0f);
+/// A menu tab hanging from a plate's top edge: rows y + 1 to y + 10 of the
+/// 11-pixel strip row at y, square at the top, round at the bottom.
+void drawTab(Canvas& canvas, int x, int y, int width, Colour colour, float opacity = 1.0f);
 /// Top bar rows: the gradient, with the dark edge on row 24.
 void drawTopBar(Canvas& canvas, int x0, int x1);
 /// A recessed field (value texts, menus): a dark well with a soft top shade.

@@ -20,7 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
+#include <sstream>
 
 using namespace hosttest;
 
@@ -34,17 +34,23 @@ std::vector<unsigned char> readBytes(const std::string& path)
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-/// The program names the settings file gives, by program number.
+/// The program names the settings file gives (its lines program N "Name"),
+/// by program number.
 std::vector<std::string> namesInSettings()
 {
     std::ifstream in(VL_FACTORY_BANK_SETTINGS);
-    const std::regex programLine(R"(^program\s+(\d+)\s+"([^"]*)\")");
     std::map<int, std::string> byNumber;
     std::string line;
-    std::smatch m;
-    while (std::getline(in, line))
-        if (std::regex_search(line, m, programLine))
-            byNumber[std::stoi(m[1])] = m[2];
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string keyword;
+        int number = -1;
+        if (!(words >> keyword >> number) || keyword != "program")
+            continue;
+        const size_t open = line.find('"'), close = line.rfind('"');
+        if (open != std::string::npos && close > open)
+            byNumber[number] = line.substr(open + 1, close - open - 1);
+    }
     std::vector<std::string> names;
     for (const auto& [number, name] : byNumber)
         if (number == static_cast<int>(names.size()))

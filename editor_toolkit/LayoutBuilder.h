@@ -1,30 +1,11 @@
 #pragma once
-// Reading the attributes of a layout element.
-//
-// The layout writes most values without quotes ("tag=kGUIPanel x=0"); the XML
-// reader keeps such a value as the name of an extra, empty-valued attribute
-// right behind its owner. The lookup pairs them up again, so a value reads the
-// same with or without quotes. `VGEditor`'s attribute getters are these.
+// The layout's bitmap attributes, beside the plain attribute readers.
 //
 // Context: the user-interface thread, while an editor builds its views.
 
-#include <cstdint>
+#include "editor_toolkit/LayoutAttributes.h"
 
 class CDIB;
 
-/// The value text of the attribute `name` (ASCII letters compared without
-/// regard to case) in a reader attribute list (name, value, ..., null), or
-/// null when the list is null or holds no such attribute.
-const char* findLayoutAttribute(char** attributes, const char* name);
-
-/// A decimal integer as "%d" reads one: leading white space, an optional
-/// sign, the digits up to the first other character; 0 for null or no digit.
-/// Values beyond the 32-bit range saturate.
-int32_t readLayoutInt(const char* value);
-/// The same in hexadecimal as "%x" reads it (an optional "0x"); the 32-bit
-/// pattern of the value, saturating at 0xFFFFFFFF.
-int32_t readLayoutHex(const char* value);
-/// false for null; "true" and "false" in any case; otherwise readLayoutInt != 0.
-bool readLayoutBool(const char* value);
 /// The cached bitmap of the integer resource id; null for 0 or no value.
 CDIB* readLayoutBitmap(const char* value);

@@ -3,7 +3,10 @@
 #include "framework/PlugBase.h"
 #include "host_adapter/HostValues.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 int32_t effectToHostValue(PlugBase* effect, int32_t i, float v)
@@ -108,8 +111,15 @@ CPBControlDiscrete::CPBControlDiscrete(int32_t index, PlugBase* owner, const cha
 
 int32_t CPBControlDiscrete::GetNumberOfSteps() const
 {
+    // The effect counts its on/off curve as 1 step; the control holds every
+    // whole value of its range: 2 for a switch, 3 for kSequenceRateDot's
+    // 0..2 (none, dotted, triplet), which a count of 2 would leave a host
+    // unable to reach.
     const int32_t steps = effect->getParameterSteps(parameterIndex);
-    return steps == 1 ? 2 : steps;
+    if (steps != 1)
+        return steps;
+    const int64_t span = static_cast<int64_t>(GetMaximum()) - GetMinimum();
+    return static_cast<int32_t>(std::min<int64_t>(std::llabs(span) + 1, INT32_MAX));
 }
 
 void CPBControlDiscrete::GetValueString(char* text, int32_t length, int32_t value) const

@@ -38,7 +38,8 @@ private:
 };
 
 /// A stepped parameter (integer steps, on/off, bipolar cube): its plain range
-/// truncated to integers, and the effect's step count (2 for on/off). Its
+/// truncated to integers, and the effect's step count (for the on/off curve,
+/// the range's whole values: 2 for a switch). Its
 /// display conversions go through the effect as the continuous control's do
 /// (with the automation scaling of 5-step parameters, as its value text), so
 /// a host converts a value in the parameter's units, not a 0..1 fraction: the

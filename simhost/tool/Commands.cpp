@@ -269,30 +269,61 @@ void runInfo(const InfoOptions& o, const std::string& modulePath)
     for (int32_t index = 1; index <= count; ++index) {
         const PI_ControlInfo c = instance.control(index);
         const std::string& enumName = parameters.name(index);
-        const std::string defaultText = instance.valueString(index, instance.defaultValue(index));
-        const std::string valueText = instance.valueString(index, c.value);
-        // The display range ends are the effect's single-precision values.
+        const int32_t defaultControl = instance.defaultValue(index);
+        const std::vector<std::string>& entries = parameters.entries(index);
+        // A list control shows its values by name; every other its value text.
+        const auto shown = [&](int32_t value) {
+            const std::string entry = parameters.entryOf(index, value);
+            return entry.empty() ? instance.valueString(index, value) : entry;
+        };
+        // Plain values and range ends are the effect's single-precision
+        // values; a control position is what the host's 32 bits stand for.
+        const auto plain = [&](int32_t value) {
+            return formatFloat(static_cast<float>(parameters.plainValue(index, value)));
+        };
+        const auto position = [](int32_t value) {
+            return formatFloat(static_cast<float>(simhost::valueToFraction(value)));
+        };
         const std::string lo = c.discrete ? std::to_string(c.minimum) : formatFloat(static_cast<float>(c.displayMinimum));
         const std::string hi = c.discrete ? std::to_string(c.maximum) : formatFloat(static_cast<float>(c.displayMaximum));
         if (o.json) {
+            const auto text = [](const std::string& t) { return Json{Json::Number, t, {}, {}}; };
             Json e = object();
             e.members.emplace_back("number", number(index));
             e.members.emplace_back("parameter", string(enumName));
             e.members.emplace_back("name", string(c.name));
             e.members.emplace_back("kind", string(c.discrete ? "stepped" : "continuous"));
             e.members.emplace_back("steps", number(c.steps));
-            e.members.emplace_back("minimum", Json{Json::Number, lo, {}, {}});
-            e.members.emplace_back("maximum", Json{Json::Number, hi, {}, {}});
-            e.members.emplace_back("default", number(instance.defaultValue(index)));
-            e.members.emplace_back("defaultText", string(defaultText));
-            e.members.emplace_back("value", number(c.value));
-            e.members.emplace_back("valueText", string(valueText));
+            e.members.emplace_back("minimum", text(lo));
+            e.members.emplace_back("maximum", text(hi));
+            e.members.emplace_back("default", text(plain(defaultControl)));
+            e.members.emplace_back("defaultNormalized", text(position(defaultControl)));
+            e.members.emplace_back("defaultControl", number(defaultControl));
+            e.members.emplace_back("defaultText", string(instance.valueString(index, defaultControl)));
+            e.members.emplace_back("value", text(plain(c.value)));
+            e.members.emplace_back("valueNormalized", text(position(c.value)));
+            e.members.emplace_back("valueControl", number(c.value));
+            e.members.emplace_back("valueText", string(instance.valueString(index, c.value)));
+            if (!entries.empty()) {
+                Json list = array();
+                for (const std::string& entry : entries)
+                    list.items.push_back(string(entry));
+                e.members.emplace_back("entries", std::move(list));
+            }
             controls.items.push_back(std::move(e));
         } else {
             const std::string range = lo + ".." + hi;
             std::printf("%4d  %-18s %-18s %-10s %5d  %-16s %-14s %s\n", index, enumName.c_str(), c.name,
-                        c.discrete ? "stepped" : "continuous", c.steps, range.c_str(), defaultText.c_str(),
-                        valueText.c_str());
+                        c.discrete ? "stepped" : "continuous", c.steps, range.c_str(), shown(defaultControl).c_str(),
+                        shown(c.value).c_str());
+            if (!entries.empty()) {
+                const int32_t first = c.discrete ? std::min(c.minimum, c.maximum)
+                                                 : static_cast<int32_t>(std::lround(std::min(c.displayMinimum, c.displayMaximum)));
+                std::string list;
+                for (size_t k = 0; k < entries.size(); ++k)
+                    list += (k ? ", " : "") + std::to_string(first + static_cast<int32_t>(k)) + " " + entries[k];
+                std::printf("      entries: %s\n", list.c_str());
+            }
         }
     }
     if (o.json) {

@@ -64,7 +64,7 @@ TEST_F(ControlsTest, SteppedControlsHaveTheirIntegerRangesAndSteps)
         {2, -200, 200, 401},  // kPitchShift, bipolar cube
         {9, 0, 9, 10},        // kMode
         {131, 0, 4, 5},       // kGainPoint
-        {134, 0, 2, 2},       // kSequenceRateDot: on/off over 0..2
+        {134, 0, 2, 3},       // kSequenceRateDot: on/off curve over 0..2, three values
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);

@@ -1,6 +1,7 @@
 // --set and --set-normalized as they reach the effect: each value typed in
-// the parameter's units comes back as the effect's own value text, for every
-// kind of control and curve; names and values it cannot take are refused.
+// the parameter's units or named by its entry comes back as the effect's own
+// value text, for every kind of control and curve; names and values it
+// cannot take are refused.
 // Skipped when the module is not built.
 #include "simhost/tool/Parameters.h"
 #include "simhost/tool/ToolError.h"
@@ -67,6 +68,16 @@ TEST_F(Settings, PlainValuesComeBackAsTyped)
         {"kGainPoint", "4", "4 1/2/3/4/5"},   // five steps, scaled on the way
         {"kGainPoint", "1", "1 1/2/3/4/5"},
         {"1", "50", "50 %"},                  // a parameter number
+        {"kBypass", "On", "On"},              // entries by name, in any case
+        {"kBypass", "off", "Off"},
+        {"kMode", "async fwd", "4 "},
+        {"kStereoMode", "M+S", "2 Stereo/LR/MS"},
+        {"kSequenceRateDot", "Dotted", "On"}, // the on/off curve over 0..2
+        {"kSequenceRateDot", "Triplet", "On"},
+        {"kSync1", "1/4", "6.00 "},           // a continuous control with a menu
+        {"kDelaySynchTime", "1/8.", "5 "},
+        {"shift", "100", "100 %"},            // names in any case, when only one has it
+        {"KFREQ", "800", "800 Hz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -96,6 +107,9 @@ TEST_F(Settings, RefusedNamesAndValues)
         {"kMode", "10", false, "the value of kMode (Mode) must lie in 0..9, not 10"},
         {"kWetDry", "1.5", true, "the value of kWetDry (Wet/Dry) must lie in 0..1 with --set-normalized, not 1.5"},
         {"kWetDry", "half", false, "the value of kWetDry (Wet/Dry) must be a number, not 'half'"},
+        {"kDelayMode", "Vintage", false,
+         "the value of kDelayMode (DelayMode) must be a number or one of Bit, Crunchy, Modern, not 'Vintage'"},
+        {"kBypass", "On", true, "the value of kBypass (Bypass) must be a number, not 'On'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -103,12 +117,12 @@ TEST_F(Settings, RefusedNamesAndValues)
         try {
             parameters->controlValue(control, Setting{c.name, c.value, c.normalized});
             ADD_FAILURE() << "accepted";
-        } catch (const ToolError& e) {
+        } catch (const UsageError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
-    for (const char* unknown : {"kNoSuchParameter", "kGUIPresetMenu", "shift", "135", ""}) {
+    for (const char* unknown : {"kNoSuchParameter", "kGUIPresetMenu", "sh1ft", "135", ""}) {
         SCOPED_TRACE(unknown);
-        EXPECT_THROW(parameters->find(unknown), ToolError);
+        EXPECT_THROW(parameters->find(unknown), UsageError);
     }
 }

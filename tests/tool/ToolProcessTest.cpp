@@ -277,6 +277,64 @@ TEST_F(ToolProcess, InfoListsEveryControl)
     EXPECT_EQ(freq.member("kind")->text, "continuous");
     EXPECT_EQ(freq.member("maximum")->text, "22000");
     EXPECT_EQ(root.member("types")->items.size(), 2u);
+
+    // Defaults and values in the parameter's units, as 0..1 control
+    // positions and as the host's 32-bit control values; list controls with
+    // their entries; step counts that match the range.
+    const auto entriesOf = [](const Json& c) {
+        std::vector<std::string> names;
+        if (const Json* e = c.member("entries"))
+            for (const Json& item : e->items)
+                names.push_back(item.text);
+        return names;
+    };
+    const struct {
+        size_t number;
+        const char* value;
+        const char* normalized;
+        const char* control;
+        const char* steps;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {2, "0", "0.5", "0", "401", {}},
+        {3, "100", "1", "2147483647", "1000", {}},
+        {7, "22000", "1", "2147483647", "1000", {}},
+        {8, "1", "0.5", "0", "1000", {}},
+        {1, "0", "0", "-2147483648", "2", {"Off", "On"}},
+        {124, "0", "0", "-2147483648", "3", {"Stereo", "L+R", "M+S"}},
+        {134, "0", "0", "-2147483648", "3", {"None", "Dotted", "Triplet"}},
+        {9, "0", "0", "-2147483648", "10",
+         {"Sync Fwd New", "Sync Rev New", "Sync Fwd Old", "Sync Rev Old", "Async Fwd", "Async Rev", "Async Fwd Geo",
+          "Async Rev Geo", "SemiSynch Fwd", "SemiSynch Rev"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const Json& control = controls->items.at(c.number - 1);
+        for (const char* prefix : {"default", "value"}) {
+            const std::string p = prefix;
+            EXPECT_EQ(control.member(p)->text, c.value);
+            EXPECT_EQ(control.member(p + "Normalized")->text, c.normalized);
+            EXPECT_EQ(control.member(p + "Control")->text, c.control);
+        }
+        EXPECT_EQ(control.member("steps")->text, c.steps);
+        EXPECT_EQ(entriesOf(control), c.entries);
+    }
+    EXPECT_NE(text.out.find("Stereo Mode        stepped        3  0..2             Stereo         Stereo"),
+              std::string::npos)
+        << "list values shown by name";
+    EXPECT_NE(text.out.find("entries: 0 Stereo, 1 L+R, 2 M+S"), std::string::npos);
+}
+
+TEST_F(ToolProcess, ASwitchTakesItsEntryByName)
+{
+    writeWav(dir.path("in.wav"), {tooltest::sine(4410, 441.0, 44100)}, 44100);
+    for (const char* on : {"kBypass=On", "bypass=on", "kBypass=1"}) {
+        SCOPED_TRACE(on);
+        const ToolRun r = runTool({"render", dir.path("in.wav"), dir.path("out.wav"), "--tail", "0", "--set", on}, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readAudio(dir.path("out.wav"), "OUT").channels, readAudio(dir.path("in.wav"), "IN").channels)
+            << "a bypassed effect passes its input";
+    }
 }
 
 TEST_F(ToolProcess, HelpForEveryCommandOnStandardOutput)

@@ -110,9 +110,10 @@ VstInt32 PlugBaseJSON::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
   unpackChunk(&text, byteSize, &made);
   JSONItem* tree = applyStateJSON(text, isPreset);  // a refused chunk is empty text
   updateDSP(true);
+  const bool read = tree != nullptr;
   jsonDelete(tree);
   if (made) std::free(text);
-  return 0;
+  return read ? 1 : 0;
 }
 
 JSONItem* PlugBaseJSON::buildStateJSON(bool isPreset) {

@@ -26,7 +26,8 @@ class PlugBaseJSON : public PlugBase {
   /// next getChunk, resume or its destruction. Returns its byte count.
   VstInt32 getChunk(void** data, bool isPreset) override;
   /// Applies a state chunk; a chunk that is refused or does not parse changes
-  /// nothing. A full DSP update runs either way. The result means nothing.
+  /// nothing. A full DSP update runs either way. Answers 1 when the state was
+  /// read, 0 when it was refused, so that a host learns of the refusal.
   VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
 
   // --- Hooks the effect overrides ---------------------------------------------

@@ -384,7 +384,10 @@ int32_t CTemplateNoUIProcess::SetChunk(OSType chunkID, SFicPlugInChunk* chunk)
     const int32_t recordSize = GetChunkRecordSize(chunk);
     if (total < kChunkHeaderSize || total > recordSize)
         return kErrBadChunk;
-    effect->setChunk(reinterpret_cast<char*>(chunk) + kChunkHeaderSize, total - kChunkHeaderSize, false);
+    // The effect answers 0 for a state it refused whole (it applied nothing):
+    // the host learns of it instead of taking it for a loaded project.
+    if (effect->setChunk(reinterpret_cast<char*>(chunk) + kChunkHeaderSize, total - kChunkHeaderSize, false) == 0)
+        return kErrBadChunk;
     return 0;
 }
 

@@ -130,7 +130,7 @@ TEST_F(ProjectTest, MalformedPayloadsChangeNothing)
     const std::string payloads[] = {std::string("ZIP \x01\x02junk", 10), "{\"presets\": [", "", "ZI"};
     for (const std::string& p : payloads) {
         SCOPED_TRACE(p);
-        target->setChunk(kPluginChunk, plainChunk(before, p));
+        EXPECT_EQ(target->setChunk(kPluginChunk, plainChunk(before, p)), kErrBadChunk) << "the refusal is reported";
         EXPECT_EQ(target->getChunk(kPluginChunk), before);
     }
 }

@@ -12,6 +12,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -264,4 +265,66 @@ TEST_F(ToolFiles, FloatWavOutputIsTheSameEveryTimeWithACompleteHeader)
     const Audio back = readAudio(dir.path("a.wav"), "OUT");
     EXPECT_EQ(back.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     EXPECT_EQ(back.frames(), 4410u);
+}
+
+TEST_F(ToolFiles, InputsThatAreNoFilesOrHoldAbsurdHeadersAreRefusedAtOnce)
+{
+    // A header that announces 2^31 - 1 Hz (and one of 10 MHz for the side
+    // chain): refused before a frame is read.
+    std::string fast = input;
+    const uint32_t huge = 2147483647u, tenMHz = 10000000u;
+    std::memcpy(&fast[24], &huge, 4);
+    save(dir.path("fast.wav"), fast);
+    std::memcpy(&fast[24], &tenMHz, 4);
+    save(dir.path("tenmhz.wav"), fast);
+    ASSERT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
+    // Banks the module's reader refuses (numbers it does not read, a text
+    // without its end), and a project whose packed plug-in chunk is cut.
+    save(dir.path("half.vlb"), std::string("{\"presets\": [{\"parameters\": {\"kPitchShift\": .5}}]}") + '\0');
+    save(dir.path("plus.vli"), std::string("{\"parameters\": {\"kPitchShift\": +1}}") + '\0');
+    save(dir.path("open.vlb"), "{\"presets\": []}");
+    ASSERT_EQ(runTool({"render", dir.path("in.wav"), dir.path("o.wav"), "--save-project", dir.path("p.vlhp"),
+                       "--tail", "0"},
+                      dir)
+                  .status,
+              0);
+    const std::string saved = slurp(dir.path("p.vlhp"));
+    simhost::Project project = decodeProject(std::vector<unsigned char>(saved.begin(), saved.end()), "p");
+    project.chunks.at(0).record.resize(project.chunks[0].record.size() - 40); // the plug-in's own chunk
+    int32_t size = static_cast<int32_t>(project.chunks[0].record.size());
+    std::memcpy(project.chunks[0].record.data(), &size, 4);
+    const auto cut = encodeProject(project);
+    save(dir.path("cut.vlhp"), std::string(cut.begin(), cut.end()));
+    unlink(dir.path("o.wav").c_str());
+
+    const std::string in = dir.path("in.wav");
+    const std::string o = dir.path("o.wav");
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"render", dir.path("fast.wav"), o}, "runs at 2147483647 Hz; the tool takes 1000..768000 Hz"},
+        {{"render", in, o, "--sidechain", dir.path("tenmhz.wav")}, "runs at 10000000 Hz"},
+        {{"render", in, o, "--bank", "/dev/zero"}, "the bank file /dev/zero is a device, not a file"},
+        {{"render", in, o, "--preset", "/dev/urandom"}, "the preset file /dev/urandom is a device"},
+        {{"render", in, o, "--load-project", "/dev/zero"}, "the project file /dev/zero is a device"},
+        {{"render", in, o, "--bank", dir.path("fifo")}, "is a FIFO, not a file"},
+        {{"render", dir.path("fifo"), o}, "cannot read IN"},
+        {{"render", in, o, "--bank", dir.root()}, "is a folder"},
+        {{"render", in, o, "--bank", dir.path("half.vlb")}, "is not a bank: it is not JSON text"},
+        {{"render", in, o, "--preset", dir.path("plus.vli")}, "is not a preset: it is not JSON text"},
+        {{"render", in, o, "--bank", dir.path("open.vlb")}, "is not a bank: it is plain text without the NUL"},
+        {{"render", in, o, "--load-project", dir.path("cut.vlhp")},
+         "holds a state the effect does not read: its plug-in chunk is not a bank: its packed state does not unpack"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const auto start = std::chrono::steady_clock::now();
+        const ToolRun r = runTool(c.args, dir, 60);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "nothing waits";
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(kindOf(o), 0u) << "no output";
+    }
 }

@@ -10,9 +10,11 @@
 #include <fcntl.h>
 #include <sndfile.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -93,8 +95,9 @@ inline std::string slurp(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-/// Runs the tool with args (no shell in between), standard input empty.
-inline ToolRun runTool(const std::vector<std::string>& args, const ScratchFolder& dir)
+/// Runs the tool with args (no shell in between), standard input empty; a
+/// run that takes longer than `seconds` is killed (status -1).
+inline ToolRun runTool(const std::vector<std::string>& args, const ScratchFolder& dir, int seconds = 300)
 {
     const std::string outPath = dir.path(".stdout"), errPath = dir.path(".stderr");
     std::vector<std::string> full{VIBROLUNE_HOST_TOOL};
@@ -116,7 +119,24 @@ inline ToolRun runTool(const std::vector<std::string>& args, const ScratchFolder
     }
     ToolRun r;
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    bool exited = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (pid > 0) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            exited = WIFEXITED(status);
+            break;
+        }
+        if (done < 0)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(2000);
+    }
+    if (exited)
         r.status = WEXITSTATUS(status);
     r.out = slurp(outPath);
     r.err = slurp(errPath);

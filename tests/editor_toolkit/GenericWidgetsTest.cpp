@@ -37,6 +37,8 @@ TEST(FittedText, LosesItsEndAndATrailingPoint)
         EXPECT_LE(font.measureString(text), width) << c.text;
         EXPECT_EQ(std::strncmp(text, c.text, std::strlen(text)), 0);
     }
+    // No editor owns the cache here: free the strip it loaded.
+    releaseBitmapCache();
 }
 
 class GenericWidgetTest : public WidgetFixture

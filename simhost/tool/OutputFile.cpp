@@ -119,8 +119,11 @@ OutputFile::OutputFile(const std::string& path, const std::string& w) : given(pa
     struct stat st {};
     if (stat(target.c_str(), &st) == 0) {
         if (S_ISREG(st.st_mode)) {
+            // A file its owner may not write is not replaced either.
+            if (access(target.c_str(), W_OK) != 0)
+                throw ToolError("cannot write " + named + ": " + errnoText(errno));
             existing = true;
-            mode = st.st_mode;
+            mode = st.st_mode & 0777;
         } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
             stream = true;
         } else {

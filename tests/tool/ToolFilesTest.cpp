@@ -131,7 +131,7 @@ TEST_F(ToolFiles, SpecialOutputsAreWrittenInPlaceAndStayWhatTheyAre)
     EXPECT_EQ(slurp(dir.path("in.wav")), input);
 }
 
-TEST_F(ToolFiles, AReplacedFileKeepsItsMode)
+TEST_F(ToolFiles, AReplacedFileKeepsItsModeAndAReadOnlyOneIsKept)
 {
     writeWav(dir.path("out.wav"), {std::vector<float>(10, 0.0f)}, 44100);
     ASSERT_EQ(chmod(dir.path("out.wav").c_str(), 0604), 0);
@@ -139,6 +139,14 @@ TEST_F(ToolFiles, AReplacedFileKeepsItsMode)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(permissionsOf(dir.path("out.wav")), 0604u);
     EXPECT_EQ(readAudio(dir.path("out.wav"), "OUT").frames(), 4410u);
+    if (geteuid() != 0) { // root may write any file
+        ASSERT_EQ(chmod(dir.path("out.wav").c_str(), 0444), 0);
+        const std::string before = slurp(dir.path("out.wav"));
+        const ToolRun readOnly = render(dir.path("out.wav"), {"--set", "kWetDry=0"});
+        EXPECT_EQ(readOnly.status, 1);
+        EXPECT_NE(readOnly.err.find("permission denied"), std::string::npos) << readOnly.err;
+        EXPECT_EQ(slurp(dir.path("out.wav")), before);
+    }
 }
 
 TEST_F(ToolFiles, NoInputIsEverOverwritten)

@@ -13,9 +13,6 @@
 //
 // The effect is made in a scratch home folder of its own (VIBROLUNE_HOME), so
 // that no stored settings or bank of the machine's user reach the output.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>

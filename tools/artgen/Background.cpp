@@ -182,7 +182,7 @@ Canvas makeLfoPage(const Canvas& background)
     const bool menus[9] = {true, true, true, false, false, false, true, true, true};
     for (int i = 0; i < 9; ++i)
         drawPageField(c, captions[i], kLfoFieldY[i], menus[i]);
-    drawHeading(c, "SHAPE EDITOR", 16, 166, kPageWidth - 16);
+    drawHeading(c, "SHAPE EDITOR", 16, 168, kPageWidth - 16);
     return c;
 }
 
@@ -200,10 +200,11 @@ Canvas makeEnvelopePage(const Canvas& background)
 Canvas makeTitle(const std::string& title)
 {
     Canvas c(kTitleWidth, kTitleHeight, false);
-    const TextStyle style{true, 1};
+    // The shown page's name in gold, like the lit tab that chose it.
+    const TextStyle style{false, 2};
     const int w = Face::caption().measure(title, style);
     const int x = (kTitleWidth - w) / 2;
-    Face::caption().draw(c, title, x, 3, kText, 1.0f, style);
+    Face::caption().draw(c, title, x, 3, kAccent, 1.0f, style);
     c.fillRect(0, 6, static_cast<float>(x - 7), 7, kFrameDim);
     c.fillRect(static_cast<float>(x + w + 7), 6, kTitleWidth, 7, kFrameDim);
     return c;

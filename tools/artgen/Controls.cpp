@@ -330,7 +330,7 @@ Canvas makeSetupFrame()
     f.paintGradient(bar, kBarTop, kBarBottom, 0, 28);
     f.fillRect(1, 28, kSetupWidth - 1.0f, 29, kBarEdge);
     f.paint(Coverage::frame(0, 0, kSetupWidth, kSetupHeight, 6.0f, 1.0f), kFrame);
-    Face::caption().draw(f, "SETUP", 16, 11, kText, 1.0f, {true, 1});
+    Face::caption().draw(f, "SETUP", 16, 11, kText, 1.0f, {false, 2});
     // Close glyph in the corner the layout keeps for it.
     const float cx = 481.0f, cy = 14.5f;
     f.stroke(cx - 4, cy - 4, cx + 4, cy + 4, 1.6f, kTextDim);
@@ -409,8 +409,8 @@ void addControls(Artwork& a, const Canvas& background)
                                    [](Canvas& c, int top, Colour ink) { arrowIcon(c, top, ink, true); },
                                    false));
     // Save and load: images 27 rows apart, of which the button shows 16.
-    a.emplace(501, makePressButton(24, 54, 27, 16, 2.5f, diskIcon, true));
-    a.emplace(502, makePressButton(24, 54, 27, 16, 2.5f, folderIcon, true));
+    a.emplace(501, makePressButton(24, 54, 27, 16, 2.5f, diskIcon, false));
+    a.emplace(502, makePressButton(24, 54, 27, 16, 2.5f, folderIcon, false));
     // Kept in the module for layouts that name it; no element of ours does.
     a.emplace(500, Canvas(31, 60, false));
 

@@ -27,9 +27,8 @@ void drawWell(Canvas& canvas, float x0, float y0, float x1, float y1)
 
 void drawHeading(Canvas& canvas, const std::string& text, int x, int y, int lineEnd)
 {
-    const TextStyle style{false, 1};
-    Face::caption().draw(canvas, text, x, y, kTextDim, 1.0f, style);
-    const int end = x + Face::caption().measure(text, style) + 6;
+    Face::caption().draw(canvas, text, x, y, kTextDim, 1.0f, 1);
+    const int end = x + Face::caption().measure(text, 1) + 6;
     canvas.fillRect(static_cast<float>(end), y + 3.0f, static_cast<float>(lineEnd), y + 4.0f,
                     kFrameDim);
 }

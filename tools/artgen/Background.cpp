@@ -201,10 +201,9 @@ Canvas makeTitle(const std::string& title)
 {
     Canvas c(kTitleWidth, kTitleHeight, false);
     // The shown page's name in gold, like the lit tab that chose it.
-    const TextStyle style{false, 2};
-    const int w = Face::caption().measure(title, style);
+    const int w = Face::caption().measure(title, 2);
     const int x = (kTitleWidth - w) / 2;
-    Face::caption().draw(c, title, x, 3, kAccent, 1.0f, style);
+    Face::caption().draw(c, title, x, 3, kAccent, 1.0f, 2);
     c.fillRect(0, 6, static_cast<float>(x - 7), 7, kFrameDim);
     c.fillRect(static_cast<float>(x + w + 7), 6, kTitleWidth, 7, kFrameDim);
     return c;

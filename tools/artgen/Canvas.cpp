@@ -122,12 +122,6 @@ Coverage Coverage::disc(float cx, float cy, float radius)
     return polygon(circlePoints(cx, cy, radius, std::max(24, static_cast<int>(radius * 8))));
 }
 
-Coverage Coverage::ring(float cx, float cy, float innerRadius, float outerRadius)
-{
-    Coverage c = disc(cx, cy, outerRadius);
-    return c.subtract(disc(cx, cy, innerRadius));
-}
-
 Coverage Coverage::frame(float x0, float y0, float x1, float y1, float radius, float width)
 {
     Coverage c = roundRect(x0, y0, x1, y1, radius);
@@ -224,12 +218,6 @@ Canvas::~Canvas() = default;
 Canvas::Canvas(Canvas&& other) noexcept = default;
 Canvas& Canvas::operator=(Canvas&& other) noexcept = default;
 
-void Canvas::clear()
-{
-    clearDIB(colour.get(), 0);
-    clearDIB(cover.get(), isOpaque ? 255 : 0);
-}
-
 void Canvas::blend(int x, int y, Colour c, float weight)
 {
     if (x < 0 || y < 0 || x >= w || y >= h || weight <= 0)
@@ -286,11 +274,6 @@ void Canvas::roundRect(float x0, float y0, float x1, float y1, float radius, Col
                        float opacity)
 {
     paint(Coverage::roundRect(x0, y0, x1, y1, radius), c, opacity);
-}
-
-void Canvas::disc(float cx, float cy, float radius, Colour c, float opacity)
-{
-    paint(Coverage::disc(cx, cy, radius), c, opacity);
 }
 
 void Canvas::line(float x0, float y0, float x1, float y1, float width, Colour c, float opacity)

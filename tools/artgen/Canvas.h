@@ -42,8 +42,6 @@ public:
     /// A rectangle with corners rounded by radius (0 for square corners).
     static Coverage roundRect(float x0, float y0, float x1, float y1, float radius);
     static Coverage disc(float cx, float cy, float radius);
-    /// The annulus between two radii around one centre.
-    static Coverage ring(float cx, float cy, float innerRadius, float outerRadius);
     /// A round-cornered frame: the rectangle minus the rectangle inset by width.
     static Coverage frame(float x0, float y0, float x1, float y1, float radius, float width);
 
@@ -91,15 +89,12 @@ public:
                        float opacity = 1.0f);
     /// Paints one pixel with the given weight (0..1).
     void blend(int x, int y, Colour colour, float weight);
-    /// Makes every pixel transparent (an opaque canvas: black).
-    void clear();
 
     void fillRect(float x0, float y0, float x1, float y1, Colour colour, float opacity = 1.0f);
     /// Rows y0..y1 (whole pixels), each in its colour of the way from top to bottom.
     void verticalGradient(int x0, int y0, int x1, int y1, Colour top, Colour bottom);
     void roundRect(float x0, float y0, float x1, float y1, float radius, Colour colour,
                    float opacity = 1.0f);
-    void disc(float cx, float cy, float radius, Colour colour, float opacity = 1.0f);
     /// A line of the given width, cut square at its ends.
     void line(float x0, float y0, float x1, float y1, float width, Colour colour,
               float opacity = 1.0f);

@@ -330,7 +330,7 @@ Canvas makeSetupFrame()
     f.paintGradient(bar, kBarTop, kBarBottom, 0, 28);
     f.fillRect(1, 28, kSetupWidth - 1.0f, 29, kBarEdge);
     f.paint(Coverage::frame(0, 0, kSetupWidth, kSetupHeight, 6.0f, 1.0f), kFrame);
-    Face::caption().draw(f, "SETUP", 16, 11, kText, 1.0f, {false, 2});
+    Face::caption().draw(f, "SETUP", 16, 11, kText, 1.0f, 2);
     // Close glyph in the corner the layout keeps for it.
     const float cx = 481.0f, cy = 14.5f;
     f.stroke(cx - 4, cy - 4, cx + 4, cy + 4, 1.6f, kTextDim);

@@ -125,18 +125,18 @@ const char* glyphRow(const Face::Glyph& g, int n, int& length)
 
 const Face& Face::caption()
 {
-    static const Face face(kCaption, sizeof kCaption / sizeof kCaption[0], 7, 3);
+    static const Face face(kCaption, sizeof kCaption / sizeof kCaption[0], 3);
     return face;
 }
 
 const Face& Face::tiny()
 {
-    static const Face face(kTiny, sizeof kTiny / sizeof kTiny[0], 5, 2);
+    static const Face face(kTiny, sizeof kTiny / sizeof kTiny[0], 2);
     return face;
 }
 
-Face::Face(const Glyph* glyphs, int count, int capHeight, int spaceWidth)
-    : glyphs(glyphs), count(count), caps(capHeight), space(spaceWidth)
+Face::Face(const Glyph* glyphs, int count, int spaceWidth)
+    : glyphs(glyphs), count(count), space(spaceWidth)
 {
 }
 
@@ -155,30 +155,30 @@ int Face::glyphWidth(const Glyph& g) const
     return length;
 }
 
-int Face::measure(const std::string& text, TextStyle style) const
+int Face::measure(const std::string& text, int tracking) const
 {
     int x = 0, right = 0;
     for (char c : text) {
         if (c == ' ') {
-            x += space + 1 + style.tracking;
+            x += space + 1 + tracking;
             continue;
         }
         const Glyph* g = find(c);
         if (!g)
             throw std::runtime_error(std::string("no glyph for '") + c + "' in \"" + text + "\"");
-        const int w = glyphWidth(*g) + (style.bold ? 1 : 0);
+        const int w = glyphWidth(*g);
         right = x + w;
-        x += w + 1 + style.tracking;
+        x += w + 1 + tracking;
     }
     return right;
 }
 
 void Face::draw(Canvas& canvas, const std::string& text, int x, int y, Colour colour,
-                float opacity, TextStyle style) const
+                float opacity, int tracking) const
 {
     for (char c : text) {
         if (c == ' ') {
-            x += space + 1 + style.tracking;
+            x += space + 1 + tracking;
             continue;
         }
         const Glyph* g = find(c);
@@ -191,31 +191,26 @@ void Face::draw(Canvas& canvas, const std::string& text, int x, int y, Colour co
             if (!p)
                 break;
             for (int col = 0; col < length; ++col) {
-                const float ink = p[col] == '#' ? 1.0f : p[col] == '+' ? 0.5f : 0.0f;
-                if (ink == 0.0f)
+                if (p[col] != '#')
                     continue;
-                canvas.blend(x + col, y + row, colour, ink * opacity);
-                // Bold: the stroke widened by one pixel to the right, where
-                // the next column does not already carry ink of its own.
-                if (style.bold && (col + 1 >= length || p[col + 1] == '.'))
-                    canvas.blend(x + col + 1, y + row, colour, ink * opacity);
+                canvas.blend(x + col, y + row, colour, opacity);
             }
         }
-        x += w + (style.bold ? 1 : 0) + 1 + style.tracking;
+        x += w + 1 + tracking;
     }
 }
 
 void Face::drawCentred(Canvas& canvas, const std::string& text, float centreX, int y,
-                       Colour colour, float opacity, TextStyle style) const
+                       Colour colour, float opacity, int tracking) const
 {
-    const int x = static_cast<int>(centreX - measure(text, style) / 2.0f + 0.5f);
-    draw(canvas, text, x, y, colour, opacity, style);
+    const int x = static_cast<int>(centreX - measure(text, tracking) / 2.0f + 0.5f);
+    draw(canvas, text, x, y, colour, opacity, tracking);
 }
 
 void Face::drawRight(Canvas& canvas, const std::string& text, int right, int y, Colour colour,
-                     float opacity, TextStyle style) const
+                     float opacity, int tracking) const
 {
-    draw(canvas, text, right - measure(text, style), y, colour, opacity, style);
+    draw(canvas, text, right - measure(text, tracking), y, colour, opacity, tracking);
 }
 
 }  // namespace art

@@ -8,19 +8,12 @@
 //   - caption: capitals and ascenders 7 pixels high, x-height 5, descenders 2,
 //     one pixel between glyphs (the labels, menu entries, titles);
 //   - tiny: capitals 5 pixels high (the smallest switches).
-// A bold form widens every stroke by one pixel to the right.
 
 #include <string>
 
 #include "tools/artgen/Canvas.h"
 
 namespace art {
-
-struct TextStyle
-{
-    bool bold = false;
-    int tracking = 0;  ///< extra pixels between glyphs
-};
 
 class Face
 {
@@ -29,34 +22,31 @@ public:
     static const Face& tiny();
 
     /// Width of the text's ink from the first glyph's left edge to the last
-    /// glyph's right edge.
-    int measure(const std::string& text, TextStyle style = {}) const;
+    /// glyph's right edge; `tracking` adds pixels between glyphs.
+    int measure(const std::string& text, int tracking = 0) const;
     /// Draws the text with the top of its capitals at row y.
     void draw(Canvas& canvas, const std::string& text, int x, int y, Colour colour,
-              float opacity = 1.0f, TextStyle style = {}) const;
+              float opacity = 1.0f, int tracking = 0) const;
     /// Draws the text centred on x (rounded to the left).
     void drawCentred(Canvas& canvas, const std::string& text, float centreX, int y, Colour colour,
-                     float opacity = 1.0f, TextStyle style = {}) const;
+                     float opacity = 1.0f, int tracking = 0) const;
     /// Draws the text ending at x.
     void drawRight(Canvas& canvas, const std::string& text, int right, int y, Colour colour,
-                   float opacity = 1.0f, TextStyle style = {}) const;
-
-    int capHeight() const { return caps; }
+                   float opacity = 1.0f, int tracking = 0) const;
 
     struct Glyph
     {
         char character;
-        const char* rows;  ///< rows top-down separated by spaces; '#' ink, '+' half ink
+        const char* rows;  ///< rows top-down separated by spaces; '#' ink
     };
 
 private:
-    Face(const Glyph* glyphs, int count, int capHeight, int spaceWidth);
+    Face(const Glyph* glyphs, int count, int spaceWidth);
     const Glyph* find(char c) const;
     int glyphWidth(const Glyph& g) const;
 
     const Glyph* glyphs;
     int count;
-    int caps;
     int space;
 };
 

@@ -29,10 +29,10 @@ constexpr Colour kText{236, 230, 218};       ///< captions and names
 constexpr Colour kTextDim{150, 156, 166};    ///< secondary captions, quiet states
 constexpr Colour kWhite{255, 255, 255};      ///< the widgets' own value text colour
 
-// Accents.
+// Accent. (The second accent, modulation's steel blue - the knob ring at
+// 135, 167, 191, the graph fill at 12, 40, 61, the value units at 87, 133,
+// 166 - is painted by the widgets themselves.)
 constexpr Colour kAccent{231, 184, 95};      ///< values, lit states, pointers
 constexpr Colour kAccentDeep{94, 74, 40};    ///< the plate under a lit state
-constexpr Colour kMod{135, 167, 191};        ///< modulation (the knob ring's colour)
-constexpr Colour kModDeep{12, 40, 61};       ///< the graph fill's colour
 
 }  // namespace art::palette

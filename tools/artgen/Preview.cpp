@@ -117,6 +117,7 @@ struct Look
     int engine = 0;    // shown engine
     int modPage = 0;   // 0..2 LFOs, 3 envelope
     bool delaySynch = false;
+    bool menusOpen = false;  // the menu strips in their open or hovered state
 };
 
 Canvas editor(const Artwork& a, const Look& look)
@@ -137,10 +138,12 @@ Canvas editor(const Artwork& a, const Look& look)
         menu(c, "Off", kSequenceX, kPanelMenuY[2], 23);
     }
     const int top = kMainTop - shift;
-    put(c, a.at(600), 0, 0, kModeMenuWidth, kStripRow, kModeMenuX, top);
-    put(c, a.at(601), kDelayModeMenuWidth, 2 * kStripRow, kDelayModeMenuWidth, kStripRow,
+    const int open = look.menusOpen ? 1 : 0;
+    put(c, a.at(600), open * kModeMenuWidth, 0, kModeMenuWidth, kStripRow, kModeMenuX, top);
+    put(c, a.at(601), open * kDelayModeMenuWidth, 2 * kStripRow, kDelayModeMenuWidth, kStripRow,
         kDelayModeMenuX, top);
-    put(c, a.at(602), 0, kStripRow, kFilterMenuWidth, kStripRow, kFilterMenuX, top);
+    put(c, a.at(602), open * kFilterMenuWidth, kStripRow, kFilterMenuWidth, kStripRow,
+        kFilterMenuX, top);
     const float values[kColumns] = {0.5f, 1.0f, 0.0f, 0.8f, 0.5f, 0.62f, 1.0f, 0.5f, 1.0f};
     const float mods[kColumns] = {0.5f, 1.0f, 0.0f, 0.55f, 0.5f, 0.62f, 1.0f, 0.5f, 1.0f};
     const char* numbers[kColumns][2] = {{"0.00", "%"},  {"100", "%"}, {"0.00", "ms"},
@@ -237,7 +240,8 @@ Canvas editor(const Artwork& a, const Look& look)
         if (b.id == 801)
             image = look.full ? 1 : 0;
         if (b.id == 802) {
-            put(c, a.at(802), 0, look.stereo * kTopBar, b.width, kTopBar, kButtonsX + b.x, 0);
+            put(c, a.at(802), open * b.width, look.stereo * kTopBar, b.width, kTopBar,
+                kButtonsX + b.x, 0);
             continue;
         }
         put(c, a.at(b.id), 0, image * kTopBar, b.width, kTopBar, kButtonsX + b.x, 0);
@@ -306,6 +310,10 @@ std::map<std::string, Canvas> makePreviews(const Artwork& a)
     Canvas box = editor(a, ms);
     presetBox(box, a);
     p.emplace("presetbox", std::move(box));
+    Look menus;
+    menus.menusOpen = true;
+    menus.modPage = 2;
+    p.emplace("menus", editor(a, menus));
     Canvas setup = editor(a, Look{});
     put(setup, a, 401, 0, kTopBar);
     put(setup, a, 400, kSetupX, kSetupY);

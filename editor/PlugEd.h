@@ -6,30 +6,109 @@
 // hands every other element to `createCustomView`, which makes the product's
 // widgets.
 //
-// The class is written in several source files, one per concern:
-//   PlugEd.cpp        construction, and the editor's life with its window
-//   PlugEdLayout.cpp  the element builder (`createCustomView`) and the menu
-//                     texts of the layout (`addMenuEntriesFromText`)
+// What the effect asks of its editor (iPlugEditor): every stored value
+// (`setParameter`), an applied program (`programChanged`), the editor state
+// in the effect's saved state (`writeEditorState`, `readEditorState`) and
+// changed global settings (`applyGlobalSettings`). All of them work while the
+// editor is closed, with nothing to show.
 //
-// Context: the host's user-interface thread.
+// The class is written in several source files, one per concern:
+//   PlugEd.cpp          construction, open and close, the two layouts, idle,
+//                       values shown by the controls, the editor state
+//   PlugEdLayout.cpp    the element builder (`createCustomView`) and the menu
+//                       texts of the layout (`addMenuEntriesFromText`)
+//   PlugEdCommands.cpp  what the editor does when a control changes
+//                       (`valueChanged`)
+//   PlugEdPresets.cpp   the preset menu and the tree of preset files behind it
+//
+// Context: the host's user-interface thread, except `setParameter` and
+// `programChanged`, which also run on the audio thread when the preset
+// sequencer changes the program: they only store values into controls and
+// mark them dirty.
 
 #include <cstdint>
 
 #include "editor_toolkit/VGEditor.h"
+#include "framework/PlugBase.h"
 
 class Plug;
+class CPresetMenu;
+struct JSONItem;
 namespace VSTGUI {
 class COptionMenu;
 }
 
-class PlugEd : public VGEditor
+class PlugEd : public VGEditor, public iPlugEditor
 {
 public:
+    /// Height of the compact layout and of the full one (with the panel row).
+    static constexpr int16_t kCompactHeight = 575;
+    static constexpr int16_t kFullHeight = 675;
+    /// Where the preset box rests: shown, hidden.
+    static constexpr int32_t kPresetBoxShownY = 25;
+    static constexpr int32_t kPresetBoxHiddenY = -5;
+
     /// An editor for `effect`, which it becomes the editor of (the effect
     /// deletes it); built closed. Hands the effect base's wheel-hook switch on
     /// to the toolkit's.
     explicit PlugEd(Plug* effect);
+    /// Closes a window that is still open.
+    ~PlugEd() override;
 
+    // --- window -------------------------------------------------------------
+    /// Builds the window in `parentWindow` (a second open rebuilds it) in the
+    /// current layout, every control at its value, the setup page and the
+    /// preset box as they were when the window last closed. Always true.
+    bool open(void* parentWindow) override;
+    /// Deletes the window and every view; the editor's own state stays.
+    void close() override;
+    /// The host's idle: lays a changed layout out at once; at most 30 times a
+    /// second (by the system tick count) slides the preset box, redraws the
+    /// envelope and changed LFO graphs and moves the modulation rings and play
+    /// lines; then redraws what asked for it.
+    void idle() override;
+    /// Lays the window out in the current layout and brings every control up
+    /// to date. Nothing for the layout without a window.
+    virtual void refreshAll();
+
+    // --- values ---------------------------------------------------------------
+    /// A stored value for every control of the tag, as the controls show it:
+    /// effect parameters limited to 0..1, selectors as their entry, stepped
+    /// parameters as their step, the per-program editor values as whole
+    /// numbers in their ranges. Records the panel state also while closed.
+    void setParameter(VstInt32 index, float value) override;
+    /// The value text of parameter `index` (64 bytes); `alternate` asks for
+    /// the pitch in cents.
+    void getParameterDisplay(int32_t index, char* text, bool alternate) override;
+    /// A typed value: "2k5" is 2500; with `alternate` the pitch parameters take
+    /// whole cents. A text that is no finite number changes nothing.
+    void setParameterFromText(int32_t index, const char* text, bool alternate) override;
+
+    // --- the effect's calls -----------------------------------------------------
+    /// Program `program` was applied: the per-program editor values and the
+    /// preset menu follow.
+    void programChanged(VstInt32 program) override;
+    /// Wheel steps, cursor hiding, sticky hover and the pitch unit of the
+    /// global settings into the controls.
+    void applyGlobalSettings() override;
+    /// Adds "settings" to a state being written: for a bank the current
+    /// program and the layout, for a preset nothing inside it.
+    void writeEditorState(JSONItem* tree, bool isPreset) override;
+    /// Takes the current program (0..63) and the layout (0 or 1) from a bank's
+    /// "settings"; other values are ignored. A preset changes neither.
+    void readEditorState(JSONItem* tree, bool isPreset) override;
+
+    // --- commands (PlugEdCommands.cpp) ------------------------------------------
+    /// A control changed.
+    void valueChanged(VSTGUI::CControl* control) override;
+
+    // --- preset menu (PlugEdPresets.cpp) ----------------------------------------
+    /// Fills the open layout's preset menu (found by refreshAll).
+    virtual void rebuildPresetMenu();
+    /// The preset tree alone, without a menu.
+    virtual void buildPresetTree();
+
+    // --- layout (PlugEdLayout.cpp) ----------------------------------------------
     /// The product's layout elements by name (ASCII letters in any case); null
     /// for a name that is not one of them, or when the widget cannot be made.
     VSTGUI::CView* createCustomView(const char* name, VSTGUI::CRect& rect,
@@ -41,9 +120,31 @@ public:
     /// name that is not one, or a number.
     int32_t getTagForName(const char* name) override;
 
+    /// The factor a selector's entry index is scaled by into the parameter's
+    /// normalised value; 0 for a parameter that is no selector.
+    static float selectorFactor(int32_t index);
+
+    CPresetMenu* presetMenu = nullptr;       ///< the open layout's preset menu (not owned)
+    JSONItem* presetTree = nullptr;          ///< the tree the preset menu mirrors (owned)
+    JSONItem* loadedPresetList = nullptr;    ///< the node whose entries are the programs (not owned)
+    bool setupShown = false;                 ///< the setup page is shown
+    bool presetBoxShown = false;             ///< the preset box is slid out
+    int32_t appliedPanelState = 0;           ///< the panel state of the last layout
+    int32_t panelState = 0;                  ///< 0 compact layout, 1 full layout with the panel row
+    int32_t presetBoxTargetY = kPresetBoxHiddenY;  ///< where the preset box is going
+    int32_t presetBoxY = kPresetBoxHiddenY;  ///< where the preset box is now
+    int32_t lastFrameTick = 0;               ///< the last 1/30-second tick idle animated
+
 protected:
     /// The effect this editor belongs to.
     Plug* getPlug() const;
+
+private:
+    /// Places the preset box at `presetBoxY`, centred; answers its rectangle
+    /// (empty without a box).
+    VSTGUI::CRect placePresetBox();
+    /// The value the controls of `index` show for the stored `value`.
+    float shownValue(int32_t index, float value);
 };
 
 /// Appends the entries of a layout menu text to `menu`: the text is cut at
@@ -53,3 +154,6 @@ protected:
 /// "A" and an empty entry. A piece longer than 255 characters keeps its first
 /// 255. Nothing for a null text or menu.
 void addMenuEntriesFromText(const char* text, VSTGUI::COptionMenu* menu);
+
+/// Makes every effect constructed from now on build a PlugEd as its editor.
+void installPlugEditorFactory();

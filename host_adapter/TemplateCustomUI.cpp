@@ -114,6 +114,16 @@ bool CTemplateCustomUI::Open(void* parent, int32_t top)
     readFrameSize(&frameSize[0], &frameSize[1]);
     if (process)
         process->RestoreResourceFile(previous);
+    // An editor may open in another size than the one it reported before
+    // (the layout it opens in was chosen while it was closed); its size
+    // event went nowhere, since this window takes its events only from now
+    // on. The window and the host's view follow the size it opened in.
+    const bool opened = frameSize[0] > 0 && frameSize[1] > 0;
+    if (opened && (frameSize[0] != editorRect[2] - editorRect[0] || frameSize[1] != editorRect[3] - editorRect[1])) {
+        SetWindowPos(childWindow, nullptr, 0, 0, frameSize[0], frameSize[1], SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (process)
+            process->EditorSizeChanged();
+    }
     return true;
 }
 

@@ -515,6 +515,11 @@ Rect Instance::viewRect() const
     return r;
 }
 
+int32_t Instance::setViewPort(PI_Port port)
+{
+    return module.get<PI_SetViewPortProc>(kPI_SetViewPort)(proc, port);
+}
+
 void Instance::idle()
 {
     check(module.get<PI_IdleProc>(kPI_Idle)(proc), "idle");

@@ -214,8 +214,11 @@ public:
     int32_t restoreProject(const Project& project);
 
     // --- views ---------------------------------------------------------------
+    // (EditorWindow.h shows the view in a host window and drives it.)
     int32_t createView(bool* made = nullptr);
     Rect viewRect() const;
+    /// Attaches the view to a host port (null: detaches it); answers the host result.
+    int32_t setViewPort(PI_Port port);
     void idle();
 
 private:

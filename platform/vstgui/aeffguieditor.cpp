@@ -33,6 +33,7 @@ void AEffGUIEditor::draw(ERect* area) {
   VSTGUI::CDrawContext* context = frame->createDrawContext();
   frame->drawRect(context, r);
   context->forget();
+  frame->showOnWindow(r);
 }
 
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {

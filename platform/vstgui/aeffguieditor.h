@@ -25,7 +25,8 @@ class AEffGUIEditor : public AEffEditor, public VSTGUI::VSTGUIEditorInterface {
   bool open(void* ptr) override;
   /// The frame's idle, unless the idle work is running already.
   void idle() override;
-  /// Draws the part `rect` of the frame (null: all of it) into its back buffer.
+  /// Draws the part `rect` of the frame (null: all of it) into its back
+  /// buffer and shows it on the frame's window.
   virtual void draw(ERect* rect);
   /// To the frame's focus view; true when handled.
   bool onKeyDown(VstKeyCode& keyCode) override;

@@ -275,6 +275,25 @@ void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
 void CFrame::draw(CDrawContext* context) {
   drawRect(context, CRect(0, 0, size.width(), size.height()));
   pendingInvalid.clear();
+  showOnWindow(CRect(0, 0, size.width(), size.height()));
+}
+
+void CFrame::showOnWindow(const CRect& area) {
+  CRect r(area);
+  r.bound(CRect(0, 0, backBuffer.width, backBuffer.height));
+  if (!window || !backBuffer.bits || r.isEmpty()) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = static_cast<LONG>(backBuffer.width);
+  info.bmiHeader.biHeight = -static_cast<LONG>(backBuffer.height);
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = GetDC(window);
+  SetDIBitsToDevice(dc, static_cast<int>(r.left), static_cast<int>(r.top), static_cast<DWORD>(r.width()),
+                    static_cast<DWORD>(r.height()), static_cast<int>(r.left), static_cast<int>(r.top), 0,
+                    static_cast<UINT>(backBuffer.height), backBuffer.bits, &info, DIB_RGB_COLORS);
+  ReleaseDC(window, dc);
 }
 
 namespace {
@@ -310,8 +329,13 @@ void CFrame::idle() {
   if (rects.empty()) return;
   for (CView* v : dirty) v->remember();
   CDrawContext* context = createDrawContext();
-  for (const CRect& r : rects) CViewContainer::drawRect(context, r);
+  CRect drawn;
+  for (const CRect& r : rects) {
+    CViewContainer::drawRect(context, r);
+    drawn.unite(r);
+  }
   context->forget();
+  showOnWindow(drawn);
   for (CView* v : dirty) {
     v->setDirty(false);
     v->forget();

@@ -664,6 +664,9 @@ class CFrame : public CViewContainer {
   void invalidRect(const CRect& rect) override { invalidate(rect); }
   /// A context over the back buffer (forget it when done).
   CDrawContext* createDrawContext();
+  /// Copies the part `area` of the back buffer into the frame's window, as a
+  /// paint of the window does (nothing without a window).
+  void showOnWindow(const CRect& area);
   const CPixelBuffer& getBackBuffer() const { return backBuffer; }
 
   virtual bool setSize(CCoord width, CCoord height);

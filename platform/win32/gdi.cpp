@@ -1,7 +1,7 @@
 // GDI objects of the Windows stand-in: 32-bit device-independent bitmaps as
-// heap pixel buffers, solid brushes and placeholder device contexts. Leaves
-// out drawing through device contexts, palettes, fonts and every bitmap
-// format other than 32 bits per pixel BI_RGB.
+// heap pixel buffers and solid brushes (device contexts are the windows').
+// Leaves out drawing through device contexts, palettes, fonts and every
+// bitmap format other than 32 bits per pixel BI_RGB.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -44,13 +44,7 @@ HGDIOBJ add(std::unique_ptr<GdiObject> o) {
   return h;
 }
 
-// The screen's and every window's device context: one placeholder.
-HDC const screenDC = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x4443));
-
 }  // namespace
-
-HDC GetDC(HWND) { return screenDC; }
-int ReleaseDC(HWND, HDC dc) { return dc == screenDC ? 1 : 0; }
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD) {

@@ -1,7 +1,10 @@
-// Windows, window classes, messages, capture, focus, cursor, key state and
-// thread mouse hooks of the Windows stand-in, for one user-interface thread.
-// Leaves out non-client areas, regions other than one bounding rectangle,
-// window owners other than parents, and every hook type but WH_MOUSE.
+// Windows, window classes, messages, capture, focus, cursor, key state,
+// thread mouse hooks and what each window shows on the screen (the pixels
+// painted into it through its device context) of the Windows stand-in, for
+// one user-interface thread. Leaves out non-client areas, regions other than
+// one bounding rectangle, window owners other than parents, every hook type
+// but WH_MOUSE, and drawing through a device context other than copying
+// bitmaps in.
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -50,6 +53,11 @@ struct Window {
   bool updatePending = false;
   RECT update{};
   bool destroying = false;
+  // What was painted into the window: BGRA, rows from the top, surfaceWidth
+  // pixels each; empty until something is painted.
+  std::vector<unsigned char> surface;
+  int surfaceWidth = 0;
+  int surfaceHeight = 0;
 };
 
 struct Hook {
@@ -82,6 +90,8 @@ struct State {
   HCURSOR cursorShape = nullptr;
   unsigned char keys[256] = {};  // bit 7 down, bit 0 toggled
   bool timerSinkSet = false;
+  std::map<HDC, HWND> deviceContexts;
+  uintptr_t nextDeviceContext = 0x60000;
 };
 
 State& st() {
@@ -232,6 +242,64 @@ void setKey(int vk, bool down) {
   unsigned char& k = st().keys[vk & 0xFF];
   if (down && !(k & 0x80)) k ^= 1;
   k = static_cast<unsigned char>(down ? (k | 0x80) : (k & ~0x80));
+}
+
+// The screen's device context; window device contexts are made per GetDC.
+HDC const screenDC = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x4443));
+
+// The colour of the window's class background brush as blue, green, red;
+// black without one.
+void backgroundOf(const Window* w, unsigned char bgr[3]) {
+  bgr[0] = bgr[1] = bgr[2] = 0;
+  WNDCLASSEXA record{};
+  if (!GetClassInfoExA(nullptr, w->className.c_str(), &record) || !record.hbrBackground) return;
+  COLORREF colour = 0;
+  if (GetObjectA(record.hbrBackground, sizeof colour, &colour) != sizeof colour) return;
+  bgr[0] = GetBValue(colour);
+  bgr[1] = GetGValue(colour);
+  bgr[2] = GetRValue(colour);
+}
+
+// The window's surface at its current size: what was painted stays where it
+// was, the rest shows the class background.
+void fitSurface(Window* w) {
+  if (w->surfaceWidth == w->width && w->surfaceHeight == w->height && !w->surface.empty()) return;
+  unsigned char bgr[3];
+  backgroundOf(w, bgr);
+  std::vector<unsigned char> fitted(static_cast<std::size_t>(w->width) * w->height * 4);
+  for (std::size_t i = 0; i < fitted.size(); i += 4) {
+    fitted[i] = bgr[0];
+    fitted[i + 1] = bgr[1];
+    fitted[i + 2] = bgr[2];
+    fitted[i + 3] = 255;
+  }
+  const int rows = std::min(w->height, w->surfaceHeight);
+  const int columns = std::min(w->width, w->surfaceWidth);
+  for (int y = 0; y < rows && columns > 0; ++y)
+    std::memcpy(&fitted[static_cast<std::size_t>(y) * w->width * 4],
+                &w->surface[static_cast<std::size_t>(y) * w->surfaceWidth * 4], static_cast<std::size_t>(columns) * 4);
+  w->surface = std::move(fitted);
+  w->surfaceWidth = w->width;
+  w->surfaceHeight = w->height;
+}
+
+// Draws the window, then its visible children, into `picture` with the
+// window's origin at (x, y), inside `clip` (picture coordinates).
+void compose(Window* w, int x, int y, RECT clip, w32::WindowPicture& picture) {
+  clip.left = std::max<LONG>(clip.left, x);
+  clip.top = std::max<LONG>(clip.top, y);
+  clip.right = std::min<LONG>(clip.right, x + w->width);
+  clip.bottom = std::min<LONG>(clip.bottom, y + w->height);
+  if (clip.left >= clip.right || clip.top >= clip.bottom) return;
+  fitSurface(w);
+  for (LONG row = clip.top; row < clip.bottom; ++row)
+    std::memcpy(&picture.bgra[(static_cast<std::size_t>(row) * picture.width + clip.left) * 4],
+                &w->surface[(static_cast<std::size_t>(row - y) * w->width + (clip.left - x)) * 4],
+                static_cast<std::size_t>(clip.right - clip.left) * 4);
+  for (HWND c : w->children) {
+    Window* child = find(c);
+    if (child && (child->style & WS_VISIBLE)) compose(child, x + child->x, y + child->y, clip, picture);
+  }
 }
 
 }  // namespace
@@ -658,6 +726,63 @@ BOOL EndPaint(HWND h, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
+HDC GetDC(HWND h) {
+  if (!h) return screenDC;
+  if (!find(h)) {
+    lastError = ERROR_INVALID_WINDOW_HANDLE;
+    return nullptr;
+  }
+  State& s = st();
+  HDC dc = reinterpret_cast<HDC>(s.nextDeviceContext += 0x10);
+  s.deviceContexts[dc] = h;
+  return dc;
+}
+
+int ReleaseDC(HWND h, HDC dc) {
+  if (!h) return dc == screenDC ? 1 : 0;
+  auto& contexts = st().deviceContexts;
+  auto it = contexts.find(dc);
+  if (it == contexts.end() || it->second != h) return 0;
+  contexts.erase(it);
+  return 1;
+}
+
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+  auto& contexts = st().deviceContexts;
+  auto it = contexts.find(dc);
+  Window* w = it == contexts.end() ? nullptr : find(it->second);
+  if (!w || !bits || !info || usage != DIB_RGB_COLORS || info->bmiHeader.biBitCount != 32 ||
+      info->bmiHeader.biCompression != BI_RGB || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0)
+    return 0;
+  const long long bitmapWidth = info->bmiHeader.biWidth;
+  const bool topDown = info->bmiHeader.biHeight < 0;
+  const long long bitmapHeight = topDown ? -static_cast<long long>(info->bmiHeader.biHeight) : info->bmiHeader.biHeight;
+  if (startScan != 0 || lines != bitmapHeight) return 0;
+  fitSurface(w);
+  const auto* source = static_cast<const unsigned char*>(bits);
+  int copied = 0;
+  for (long long r = 0; r < static_cast<long long>(height); ++r) {
+    const long long fromTop = topDown ? ySrc + r : bitmapHeight - 1 - (ySrc + r);
+    const long long destRow = yDest + r;
+    if (fromTop < 0 || fromTop >= bitmapHeight || destRow < 0 || destRow >= w->height) continue;
+    const long long storedRow = topDown ? fromTop : bitmapHeight - 1 - fromTop;
+    for (long long c = 0; c < static_cast<long long>(width); ++c) {
+      const long long from = xSrc + c;
+      const long long to = xDest + c;
+      if (from < 0 || from >= bitmapWidth || to < 0 || to >= w->width) continue;
+      const unsigned char* p = source + (storedRow * bitmapWidth + from) * 4;
+      unsigned char* q = &w->surface[static_cast<std::size_t>(destRow * w->width + to) * 4];
+      q[0] = p[0];
+      q[1] = p[1];
+      q[2] = p[2];
+      q[3] = 255;
+    }
+    ++copied;
+  }
+  return copied;
+}
+
 // --- Capture, focus, activation -------------------------------------------------------------
 
 HWND SetCapture(HWND h) {
@@ -888,6 +1013,17 @@ HWND childAt(HWND h, std::size_t index) {
 
 void resetGdiObjects();
 
+WindowPicture captureWindow(HWND h) {
+  WindowPicture picture;
+  Window* w = find(h);
+  if (!w) return picture;
+  picture.width = w->width;
+  picture.height = w->height;
+  picture.bgra.assign(static_cast<std::size_t>(w->width) * w->height * 4, 0);
+  compose(w, 0, 0, RECT{0, 0, w->width, w->height}, picture);
+  return picture;
+}
+
 void resetWindowing() {
   State& s = st();
   while (!s.topLevel.empty()) {
@@ -898,6 +1034,7 @@ void resetWindowing() {
   s.classes.clear();
   s.hooks.clear();
   s.queue.clear();
+  s.deviceContexts.clear();
   s.capture = s.focus = s.active = nullptr;
   s.cursor = POINT{0, 0};
   s.cursorCount = 0;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "windows.h"
 
@@ -45,6 +46,21 @@ void setKeyDown(int virtualKey, bool down);
 int pumpMessages();
 /// Messages waiting in the queue.
 std::size_t postedMessageCount();
+
+// --- Screen ---------------------------------------------------------------------------
+
+/// What a window shows on the screen: 4 bytes per pixel (blue, green, red,
+/// 255), rows from the top.
+struct WindowPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> bgra;
+};
+/// The window's client area as the screen shows it: the pixels painted into
+/// it (where none were, its class's background brush colour, else black) with
+/// its visible children over them, each clipped to its parent. Empty for a
+/// window that does not exist.
+WindowPicture captureWindow(HWND window);
 
 // --- State --------------------------------------------------------------------------
 

@@ -476,10 +476,20 @@ struct BITMAP {
   LPVOID bmBits;
 };
 
-/// A device context of the screen or of a window; there is no drawing through
-/// it, it only stands where GDI calls expect one.
+/// A device context of a window (null: of the screen). Pixels reach the
+/// window through SetDIBitsToDevice; other drawing through it does nothing.
+/// Answers null for a window that does not exist.
 HDC GetDC(HWND window);
+/// 1 when `dc` was the window's (or the screen's) and is now released.
 int ReleaseDC(HWND window, HDC dc);
+/// Copies a `width` x `height` part of a 32-bit BI_RGB bitmap into the window
+/// behind `dc` at (xDest, yDest), clipped to the window. The part starts at
+/// (xSrc, ySrc) counted from the bitmap's top-left corner for a top-down
+/// bitmap (negative height) and from its bottom-left corner otherwise; `bits`
+/// holds all of the bitmap's rows (startScan 0, `lines` its height). Answers
+/// the rows copied, 0 for anything else (the screen's context included).
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 /// A 32-bit BI_RGB bitmap of heap pixels (zeroed), rows top-down for a
 /// negative height and bottom-up otherwise, 4 x width bytes each; `bits`
 /// receives the first byte. Other formats and file mappings fail with

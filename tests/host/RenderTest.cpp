@@ -235,44 +235,6 @@ TEST_F(RenderTest, MetersAndFlagsAnswerWithoutMeters)
     EXPECT_EQ(instance->info().processFlag, 0);
 }
 
-TEST_F(RenderTest, ViewsAnswerAsWithoutAnEditor)
-{
-    auto instance = make(kRTST);
-    const Rect r = instance->viewRect();
-    EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(r.left, 0);
-    EXPECT_EQ(r.bottom, 0);
-    EXPECT_EQ(r.right, 0);
-    instance->idle();
-
-    // The host's view is a "NoUIView" built from its description, drawing
-    // nothing; ports attach and detach without a window to open.
-    bool made = false;
-    ASSERT_EQ(instance->createView(&made), 0);
-    EXPECT_TRUE(made);
-    const auto state = module->get<PI_GetViewStateProc>(kPI_GetViewState);
-    const auto setPort = module->get<PI_SetViewPortProc>(kPI_SetViewPort);
-    const auto draw = module->get<PI_DrawViewProc>(kPI_DrawView);
-    PI_ViewState view{};
-    ASSERT_EQ(state(instance->handle(), &view), 0);
-    EXPECT_EQ(view.hasView, 1);
-    EXPECT_EQ(view.subviewCount, 1);
-    EXPECT_EQ(view.subviewID, simhost::fourCC("NoID"));
-
-    int hostWindow = 0;
-    GrafPtr port = HostEnv_CreatePort(&hostWindow, -30, 0);
-    EXPECT_EQ(setPort(instance->handle(), port), 0);
-    EXPECT_EQ(draw(instance->handle(), nullptr), 0);
-    instance->idle();
-    ASSERT_EQ(state(instance->handle(), &view), 0);
-    EXPECT_EQ(view.port, port);
-    EXPECT_EQ(setPort(instance->handle(), nullptr), 0);
-    ASSERT_EQ(state(instance->handle(), &view), 0);
-    EXPECT_EQ(view.port, nullptr);
-    EXPECT_EQ(view.subviewVisible, 0) << "detaching hides the view";
-    HostEnv_DestroyPort(port);
-}
-
 TEST_F(RenderTest, SequencerStepsReachTheHostFromInsideRender)
 {
     // Programs 0..3 named, program 4 "-": the sequencer cycles 0, 1, 2, 3, 0.

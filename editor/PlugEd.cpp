@@ -3,6 +3,7 @@
 // the editor state kept in the effect's saved state.
 
 #include "editor/PlugEd.h"
+#include "editor/PlugEdFactory.h"
 
 #include <clocale>
 #include <cmath>

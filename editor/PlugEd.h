@@ -154,6 +154,3 @@ private:
 /// "A" and an empty entry. A piece longer than 255 characters keeps its first
 /// 255. Nothing for a null text or menu.
 void addMenuEntriesFromText(const char* text, VSTGUI::COptionMenu* menu);
-
-/// Makes every effect constructed from now on build a PlugEd as its editor.
-void installPlugEditorFactory();

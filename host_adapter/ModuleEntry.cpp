@@ -1,7 +1,7 @@
 // The module the host loads: the host adapter and the host library linked
 // together with the effect and its editor; its only exports are the four
 // entry points of exports.map.
-#include "editor/PlugEd.h"
+#include "editor/PlugEdFactory.h"
 
 namespace {
 

@@ -282,8 +282,9 @@ TEST(PlugEdLifecycle, GlobalSettingsReachTheControls)
         EXPECT_EQ(sliders, 3);
         for (int32_t tag : {kPitchShift, kPitchShift_b}) {
             for (CControl* control : tagged(rig, tag)) {
-                if (auto* text = dynamic_cast<CEQText*>(control))
+                if (auto* text = dynamic_cast<CEQText*>(control)) {
                     EXPECT_EQ(text->alternateDisplay, c.pitchUnit == 0);
+                }
             }
         }
     }

@@ -83,6 +83,17 @@ void DelayLine::reset(int32_t sampleRate)
     writeIndex = 0;
 }
 
+void DelayLine::followSettingsOf(const DelayLine& other) noexcept
+{
+    delay = other.delay;
+    targetDelay = other.targetDelay;
+    smoothing = other.smoothing;
+    fadeFromDelay = other.fadeFromDelay;
+    fadeToDelay = other.fadeToDelay;
+    fadePosition = other.fadePosition;
+    writeIndex = other.writeIndex;
+}
+
 double DelayLine::readAllpass() noexcept
 {
     const double d = limitPosition(delay, 1, size);

@@ -48,6 +48,11 @@ public:
     /// state are kept.
     void reset(int32_t sampleRate);
 
+    /// Takes the delays, smoothing, fade state and write position of `other`
+    /// (a line driven by the same calls), keeping its own ring and all-pass
+    /// state.
+    void followSettingsOf(const DelayLine& other) noexcept;
+
     /// One-pole smoothing coefficient of the delay, also the crossfade step.
     void setSmoothing(double coefficient) noexcept { smoothing = coefficient; }
 

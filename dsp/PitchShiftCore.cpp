@@ -7,7 +7,9 @@
 //
 // The heavy loops read contiguous memory: the history and the period-search
 // input are mirrored in reverse order with a guard copy (see Shifter.h), so a
-// run of older entries is one ascending run of addresses with no wrap inside.
+// run of older entries is one ascending run of addresses with no wrap inside,
+// and the kernel entries of a read are kept as one contiguous row. The loops
+// themselves run at the processor's SIMD level (ShifterKernels.h).
 
 #include "dsp/PitchShiftCore.h"
 
@@ -15,13 +17,7 @@
 #include <cstring>
 
 #include "dsp/Shifter.h"
-
-// Sanitizer builds instrument every memory access, which keeps clang from
-// vectorising the '#pragma omp simd' loops below; it then reports each one.
-// The loops stay correct scalar loops there, so the report is only noise.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wpass-failed"
-#endif
+#include "dsp/ShifterKernels.h"
 
 namespace {
 
@@ -86,7 +82,7 @@ void Shifter::resetCore() noexcept {
     outputIndex = 0;
     writeCounter = 0;
     searchLayoutMask = 0;
-    searchPending = 0;
+    pendingCount = 0;
     updateGeometry();
 }
 
@@ -113,14 +109,13 @@ void Shifter::updateGeometry() noexcept {
 
 void Shifter::rebuildSearchCopies() noexcept {
     searchLayoutMask = windowMask;
-    for (int32_t k = 0; k <= windowMask; ++k) storeSearchSample(k, monoHistory[k]);
+    for (int32_t k = 0; k <= windowMask; ++k) storeSearchCopies(k, monoHistory[k]);
 }
 
-void Shifter::storeSearchSample(int32_t c, double s) noexcept {
+void Shifter::storeSearchCopies(int32_t c, double s) noexcept {
     const int32_t w = windowMask + 1;
     const int32_t half = w / 2;
     const int32_t k = c & windowMask;
-    monoHistory[k] = s;
     const int32_t a = windowMask - k;
     searchHistory[a] = s;
     searchHistory[a + w] = s;
@@ -135,98 +130,86 @@ void Shifter::updatePeriodSums(int32_t c, double s, bool oldSearch) noexcept {
     const int32_t k = c & windowMask;
     const double* g = searchHistory + (windowMask - k);  // g[m] = h[c - m]
     const double* lagged = g + q;                          // h[c - L], L = Q + j
-    double* corr = correlationSums;
     if (oldSearch) {
         // Sum of x(t) x(t - L) over the last Q samples: add the newest product,
-        // drop the one that leaves the span.
-        const double* leaving = g + 2 * q;  // h[c - 2Q - j]
-        const double hq = g[q];             // h[c - Q]
-#pragma omp simd
-        for (int32_t j = 0; j < q; ++j) corr[j] += s * lagged[j] - leaving[j] * hq;
+        // drop the one that leaves the span (h[c - 2Q - j] times h[c - Q]).
+        kernels->periodOld(correlationSums, lagged, g + 2 * q, s, g[q], q);
         return;
     }
     // Energy of the last 2L samples and sum of x(t) x(t - L) over the last L.
     const int32_t half = (windowMask + 1) / 2;
     const double* far = searchHistoryHalf[k & 1] + ((half - 1) - (k >> 1)) + q;  // h[c - 2L]
-    double* cross = crossSums;
-    const double ss = s * s;
-#pragma omp simd
-    for (int32_t j = 0; j < q; ++j) {
-        const double b = far[j];
-        corr[j] += ss - b * b;
-        cross[j] += lagged[j] * (s - b);
-    }
+    kernels->periodNew(correlationSums, crossSums, lagged, far, s, q);
 }
 
 // Two samples' updates in one pass over the sums, in the same order as two
 // single updates (so the sums are the same), with each sum loaded and stored
-// once. The earlier sample was stored when it arrived, over the entry one
-// window back; its update reads only entries Q to window - 2 samples back, so
-// that store changed nothing it reads.
+// once.
 void Shifter::updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch) noexcept {
     const int32_t q = quarterWindow;
     const int32_t k1 = c1 & windowMask;
     const int32_t k2 = c2 & windowMask;
     const double* g1 = searchHistory + (windowMask - k1);
     const double* g2 = searchHistory + (windowMask - k2);
-    const double* lagged1 = g1 + q;
-    const double* lagged2 = g2 + q;
-    double* corr = correlationSums;
     if (oldSearch) {
-        const double* leaving1 = g1 + 2 * q;
-        const double* leaving2 = g2 + 2 * q;
-        const double hq1 = g1[q];
-        const double hq2 = g2[q];
-#pragma omp simd
-        for (int32_t j = 0; j < q; ++j) {
-            double sum = corr[j];
-            sum += s1 * lagged1[j] - leaving1[j] * hq1;
-            sum += s2 * lagged2[j] - leaving2[j] * hq2;
-            corr[j] = sum;
-        }
+        kernels->periodOldPair(correlationSums, g1 + q, g1 + 2 * q, s1, g1[q], g2 + q, g2 + 2 * q, s2, g2[q], q);
         return;
     }
     const int32_t half = (windowMask + 1) / 2;
     const double* far1 = searchHistoryHalf[k1 & 1] + ((half - 1) - (k1 >> 1)) + q;
     const double* far2 = searchHistoryHalf[k2 & 1] + ((half - 1) - (k2 >> 1)) + q;
-    double* cross = crossSums;
-    const double ss1 = s1 * s1;
-    const double ss2 = s2 * s2;
-#pragma omp simd
-    for (int32_t j = 0; j < q; ++j) {
-        const double b1 = far1[j];
-        const double b2 = far2[j];
-        double energy = corr[j];
-        energy += ss1 - b1 * b1;
-        energy += ss2 - b2 * b2;
-        corr[j] = energy;
-        double product = cross[j];
-        product += lagged1[j] * (s1 - b1);
-        product += lagged2[j] * (s2 - b2);
-        cross[j] = product;
+    kernels->periodNewPair(correlationSums, crossSums, g1 + q, far1, s1, g2 + q, far2, s2, q);
+}
+
+// Four samples' updates in one pass over the sums. Every update reads
+// entries at least Q samples old, so none reads another of the four, and the
+// four enter the search copies only after it: the stores, over entries one
+// window back, cannot change what the updates read.
+void Shifter::updatePeriodSumsQuad(const int32_t c[4], const double s[4], bool oldSearch) noexcept {
+    const int32_t q = quarterWindow;
+    const int32_t half = (windowMask + 1) / 2;
+    const double* lagged[4];
+    const double* other[4];
+    double hq[4];
+    for (int32_t n = 0; n < 4; ++n) {
+        const int32_t k = c[n] & windowMask;
+        const double* g = searchHistory + (windowMask - k);
+        lagged[n] = g + q;
+        other[n] = oldSearch ? g + 2 * q : searchHistoryHalf[k & 1] + ((half - 1) - (k >> 1)) + q;
+        hq[n] = g[q];
+    }
+    if (oldSearch) {
+        kernels->periodOldQuad(correlationSums, lagged, other, s, hq, q);
+    } else {
+        kernels->periodNewQuad(correlationSums, crossSums, lagged, other, s, q);
     }
 }
 
 void Shifter::addPeriodSample(int32_t c, double s) noexcept {
     const bool oldSearch = modeOld != 0;
-    // A pending sample pairs only with one of the same search kind.
-    if (searchPending && (pendingOld != 0) != oldSearch) flushPeriodSums();
-    if (searchPending) {
-        updatePeriodSumsPair(pendingCounter, pendingSample, c, s, oldSearch);
-        searchPending = 0;
-    } else {
-        pendingCounter = c;
-        pendingSample = s;
-        pendingOld = oldSearch ? 1 : 0;
-        searchPending = 1;
-    }
-    storeSearchSample(c, s);
+    monoHistory[c & windowMask] = s;
+    // Pending samples wait only with others of the same search kind.
+    if (pendingCount > 0 && (pendingOld != 0) != oldSearch) flushPeriodSums();
+    pendingCounter[pendingCount] = c;
+    pendingSample[pendingCount] = s;
+    pendingOld = oldSearch ? 1 : 0;
+    if (++pendingCount < 4) return;
+    updatePeriodSumsQuad(pendingCounter, pendingSample, oldSearch);
+    for (int32_t n = 0; n < 4; ++n) storeSearchCopies(pendingCounter[n], pendingSample[n]);
+    pendingCount = 0;
 }
 
 void Shifter::flushPeriodSums() noexcept {
-    if (!searchPending) return;
-    searchPending = 0;
-    updatePeriodSums(pendingCounter, pendingSample, pendingOld != 0);
+    if (pendingCount == 0) return;
+    const bool oldSearch = pendingOld != 0;
+    int32_t n = 0;
+    if (pendingCount >= 2) {
+        updatePeriodSumsPair(pendingCounter[0], pendingSample[0], pendingCounter[1], pendingSample[1], oldSearch);
+        n = 2;
+    }
+    if (n < pendingCount) updatePeriodSums(pendingCounter[n], pendingSample[n], oldSearch);
+    for (int32_t m = 0; m < pendingCount; ++m) storeSearchCopies(pendingCounter[m], pendingSample[m]);
+    pendingCount = 0;
 }
 
 int32_t Shifter::jumpLength(int32_t n) noexcept { return modeSync ? findPeriod() : 2 * n; }
@@ -434,6 +417,7 @@ double Shifter::stepReadersReverse(int32_t n, double increment, double r) noexce
 
 // ---- One sample ----
 
+template <int Channels>
 void Shifter::shiftSample(double* frame, int32_t n, double increment, double r) noexcept {
     const double x0 = frame[0];
     const double x1 = frame[1];
@@ -454,19 +438,64 @@ void Shifter::shiftSample(double* frame, int32_t n, double increment, double r) 
 
     // Kernel centred 32 frames back; for k < 1 it is stretched into a low-pass
     // at k times the Nyquist frequency, and k restores its unit gain.
-    const double k = r <= 1.0 ? r : 1.0 / r;
+    // The scale and stride change only with the ratio.
+    if (!(r == scaleRatio)) {
+        scaleRatio = r;
+        kernelScale = r <= 1.0 ? r : 1.0 / r;
+        kernelStride = static_cast<int32_t>(256.0 * kernelScale);
+    }
+    const double k = kernelScale;
+    const int32_t stride = kernelStride;
     // Both arguments are positive, so truncation is their floor.
     const int32_t i0 = static_cast<int32_t>(256.0 * (32.0 + k * (v - 32.0)));
-    const int32_t stride = static_cast<int32_t>(256.0 * k);
 
     const int32_t tapBase = kHistoryMask - outputIndex;
-    double acc0;
-    double acc1;
-    sincInterpolate(sincTable + i0, stride, historyTaps[0] + tapBase, historyTaps[1] + tapBase,
-                    acc0, acc1);
-
-    // Blend towards the raw frame 32 back (no interpolation) by `aliasing`.
+    const double* row = sincRow(i0, stride, k);
     const double* raw = outputHistory[(outputIndex - 32) & kHistoryMask];
-    frame[0] = k * (acc0 + aliasing * (raw[0] - acc0));
-    frame[1] = k * (acc1 + aliasing * (raw[1] - acc1));
+    double acc[2];
+    if (Channels == 2) {
+        kernels->sincDot(row, historyTaps[0] + tapBase, historyTaps[1] + tapBase, acc);
+    } else {
+        kernels->sincDotMono(row, historyTaps[0] + tapBase, acc);
+    }
+    // Blend towards the raw frame 32 back (no interpolation) by `aliasing`.
+    for (int32_t ch = 0; ch < Channels; ++ch) frame[ch] = k * (acc[ch] + aliasing * (raw[ch] - acc[ch]));
+}
+
+template void Shifter::shiftSample<1>(double*, int32_t, double, double) noexcept;
+template void Shifter::shiftSample<2>(double*, int32_t, double, double) noexcept;
+
+// ---- Kernel rows ----
+//
+// A read takes the 64 table entries i0, i0 + stride, ..., i0 + 63 stride. For
+// one kernel scale k the stride is fixed and i0 lies within stride + 1 of the
+// start entry at v = 0, so the rows of that k are kept side by side, each
+// contiguous, filled the first time they are read. The kept scale changes
+// when a new one holds for two samples in a row; a scale that changes every
+// sample (a modulated pitch) has its rows gathered as they are read.
+
+const double* Shifter::sincRow(int32_t i0, int32_t stride, double k) noexcept {
+    if (!(k == rowScale)) {
+        if (k == lastScale) {
+            rowScale = k;
+            rowBase = static_cast<int32_t>(256.0 * (32.0 + k * (0.0 - 32.0)));
+            if (++rowStamp == 0) {  // every row stale after a wrap of the stamp
+                std::memset(rowStamps, 0, sizeof rowStamps);
+                rowStamp = 1;
+            }
+        }
+        lastScale = k;
+    }
+    double* row = scratchRow;
+    if (k == rowScale) {
+        const int32_t offset = i0 - rowBase;
+        if (offset >= 0 && offset < kKernelRows) {
+            row = kernelRows[offset];
+            if (rowStamps[offset] == rowStamp) return row;
+            rowStamps[offset] = rowStamp;
+        }
+    }
+    const double* entry = sincTable + i0;
+    for (int32_t t = 0; t < kInterpolationTaps; ++t) row[t] = entry[t * stride];
+    return row;
 }

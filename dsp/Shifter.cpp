@@ -3,6 +3,8 @@
 
 #include "dsp/Shifter.h"
 
+#include "dsp/ShifterKernels.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -64,7 +66,16 @@ Shifter::Shifter()
       filterInLoop(1),
       filterAfterDelay(1),
       fxMixFromFilter(0),
-      gainPoint(4) {
+      gainPoint(4),
+      rowStamps(),
+      rowStamp(1),
+      rowScale(std::nan("")),
+      lastScale(std::nan("")),
+      rowBase(0),
+      scaleRatio(std::nan("")),
+      kernelScale(1.0),
+      kernelStride(256),
+      kernels(&bestShifterKernels()) {
     buildSincTable();
     reset(44100);
 }
@@ -80,6 +91,7 @@ void Shifter::reset(int32_t sampleRate) {
     longestDelay = delayRate > 1.0 ? delayRate : 1.0;
     std::memset(dryRing, 0, sizeof dryRing);
     dryIndex = 0;
+    secondChannelSilent = 1;
     resetCore();
 }
 
@@ -127,8 +139,30 @@ void Shifter::process(double* const* channels, int32_t frames,
                       const ShifterControls& controls) noexcept {
     updateGeometry();
     if (channels == nullptr || channels[0] == nullptr || frames <= 0) return;
-    double* const left = channels[0];
-    double* const right = channels[1];
+    if (channels[1] == nullptr && secondChannelSilent) {
+        processFrames<1>(channels[0], nullptr, frames, controls);
+    } else {
+        if (secondChannelSilent) wakeSecondChannel();
+        processFrames<2>(channels[0], channels[1], frames, controls);
+    }
+    flushPeriodSums();
+}
+
+// Since the last reset the second channel has had only silence: all its
+// rings, histories and filter states hold zeros, and everything else about it
+// (delay targets, fades, write positions, filter coefficients and ramps)
+// followed the same calls as the first channel's. A mono block may leave it
+// alone; before it runs again it takes the first channel's settings.
+void Shifter::wakeSecondChannel() noexcept {
+    delayLines[1].followSettingsOf(delayLines[0]);
+    filters[1] = filters[0];
+    filters[1].resetState();
+    secondChannelSilent = 0;
+}
+
+template <int Channels>
+void Shifter::processFrames(double* left, double* right, int32_t frames,
+                            const ShifterControls& controls) noexcept {
     const double* const pitch = controls.pitch;
     const double* const wetDry = controls.wetDry;
     const double* const delay = controls.delay;
@@ -142,17 +176,18 @@ void Shifter::process(double* const* channels, int32_t frames,
     CachedMap ratioOf([](double p) { return std::exp2(clampSignal(2.0 * p, -2.0, 2.0)); });
     CachedMap cutoffOf([](double f) { return 20.0 * std::pow(1100.0, clampSignal(f, 0.0, 1.0)); });
     CachedMap qualityOf([](double x) { return 0.1 * std::pow(100.0, clampSignal(x, 0.0, 1.0)); });
+    int32_t lastN = -1;
+    double increment = 1.0;
+    const bool filterInFeedback = filterInLoop && filterAfterDelay;
 
     for (int32_t i = 0; i < frames; ++i) {
         // Control values.
         const double r = ratioOf(pitch[i]);
         const double delaySamples = clampSignal(delayRate * delay[i], 1.0, longestDelay);
-        for (DelayLine& line : delayLines) line.setDelay(delaySamples);
+        for (int32_t c = 0; c < Channels; ++c) delayLines[c].setDelay(delaySamples);
         const double wet = clampSignal(wetDry[i], 0.0, 1.0);
         const double fb = 2.0 * clampSignal(feedback[i], 0.0, 1.0) - 1.0;
         const double g = clampSignal(2.0 * gain[i], 0.0, 2.0);
-        const float cutoffHz = static_cast<float>(cutoffOf(frequency[i]));
-        const float quality = static_cast<float>(qualityOf(q[i]));
         const double mix = clampSignal(outputMix[i], 0.0, 1.0);
         const double smooth = clampSignal(smoothing[i], 0.0, 1.0);
         // Crossfade length (truncation is floor: smooth is not negative).
@@ -164,25 +199,33 @@ void Shifter::process(double* const* channels, int32_t frames,
             if (n < 32) n = 32;
         }
         // n = 0 is an instant crossfade: a step of 1 takes the weight to its end.
-        const double increment = n > 0 ? 1.0 / n : 1.0;
+        if (n != lastN) {
+            lastN = n;
+            increment = n > 0 ? 1.0 / n : 1.0;
+        }
 
-        // Filter controls; a redesign is considered every 128 samples.
-        const bool redesign = (writeCounter & 127) == 0;
-        for (EQ& filter : filters) {
-            filter.setQ(quality);
-            filter.setFrequency(cutoffHz);
-            filter.update(redesign);
+        // Filter controls. A filter reads its frequency and Q only when it
+        // considers a redesign, every 128 samples, so they are mapped and set
+        // only then.
+        if ((writeCounter & 127) == 0) {
+            const float cutoffHz = static_cast<float>(cutoffOf(frequency[i]));
+            const float quality = static_cast<float>(qualityOf(q[i]));
+            for (int32_t c = 0; c < Channels; ++c) {
+                filters[c].setQ(quality);
+                filters[c].setFrequency(cutoffHz);
+                filters[c].update(true);
+            }
         }
 
         // Inputs.
         const double in0 = left[i];
-        const double in1 = right != nullptr ? right[i] : 0.0;
+        const double in1 = Channels == 2 && right != nullptr ? right[i] : 0.0;
         double x[2] = {in0, in1};
         if (gainPoint == 0) { x[0] *= g; x[1] *= g; }
 
         // Delay outputs.
         double d[2] = {0.0, 0.0};
-        for (int32_t c = 0; c < 2; ++c) {
+        for (int32_t c = 0; c < Channels; ++c) {
             switch (delayMode) {
                 case 0: d[c] = delayLines[c].readAllpass(); break;
                 case 1: d[c] = delayLines[c].readLinear(true, delaySamples); break;
@@ -193,44 +236,45 @@ void Shifter::process(double* const* channels, int32_t frames,
         if (gainPoint == 2) { d[0] *= g; d[1] *= g; }
 
         // Filter inside the loop, after the delay (topology 1).
-        const bool filterInFeedback = filterInLoop && filterAfterDelay;
         double z[2] = {0.0, 0.0};
         const double* source = d;
         if (filterInFeedback) {
-            z[0] = d[0];
-            z[1] = d[1];
-            filters[0].processSample(z[0]);
-            filters[1].processSample(z[1]);
+            for (int32_t c = 0; c < Channels; ++c) {
+                z[c] = d[c];
+                filters[c].processSample(z[c]);
+            }
             if (gainPoint == 3) { z[0] *= g; z[1] *= g; }
             source = z;
         }
 
-        // Feedback with soft saturation, held below overflow.
-        for (int32_t c = 0; c < 2; ++c)
-            x[c] += limitFeedback(fb * source[c] / (1.0 + distortion * std::fabs(source[c])));
+        // Feedback with soft saturation, held below overflow. Without
+        // feedback the term is fb x s itself (a zero of s's sign, or NaN for
+        // a non-finite s), which the division would give too.
+        for (int32_t c = 0; c < Channels; ++c) {
+            const double term = fb * source[c];
+            x[c] += fb == 0.0 ? term : limitFeedback(term / (1.0 + distortion * std::fabs(source[c])));
+        }
 
         // Pitch shift.
-        shiftSample(x, n, increment, r);
+        shiftSample<Channels>(x, n, increment, r);
         double y[2] = {x[0], x[1]};
         if (gainPoint == 1) { y[0] *= g; y[1] *= g; }
 
         // Delay write, and the filter outside the loop.
         if (filterInLoop && !filterAfterDelay) {  // topology 2
-            z[0] = y[0];
-            z[1] = y[1];
-            filters[0].processSample(z[0]);
-            filters[1].processSample(z[1]);
-            delayLines[0].write(z[0]);
-            delayLines[1].write(z[1]);
+            for (int32_t c = 0; c < Channels; ++c) {
+                z[c] = y[c];
+                filters[c].processSample(z[c]);
+                delayLines[c].write(z[c]);
+            }
         } else {
-            delayLines[0].write(y[0]);
-            delayLines[1].write(y[1]);
+            for (int32_t c = 0; c < Channels; ++c) delayLines[c].write(y[c]);
             if (!filterInLoop) {  // topology 0 filters the delay, 3 the shifter
                 const double* filterInput = filterAfterDelay ? d : y;
-                z[0] = filterInput[0];
-                z[1] = filterInput[1];
-                filters[0].processSample(z[0]);
-                filters[1].processSample(z[1]);
+                for (int32_t c = 0; c < Channels; ++c) {
+                    z[c] = filterInput[c];
+                    filters[c].processSample(z[c]);
+                }
             }
         }
         if (gainPoint == 3 && !filterInFeedback) { z[0] *= g; z[1] *= g; }
@@ -238,23 +282,23 @@ void Shifter::process(double* const* channels, int32_t frames,
         // Effects mix.
         const double* mixSource = fxMixFromFilter ? z : d;
         double o[2];
-        for (int32_t c = 0; c < 2; ++c) o[c] = y[c] + mix * (mixSource[c] - y[c]);
+        for (int32_t c = 0; c < Channels; ++c) o[c] = y[c] + mix * (mixSource[c] - y[c]);
         if (gainPoint == 4) { o[0] *= g; o[1] *= g; }
 
-        // Dry path, kDryDelay samples late, and the wet/dry mix. The dry ring wraps at
-        // its own size, not at the shifter ring's: a shifter ring that shrinks
-        // with a mode change would otherwise send its index back into entries
-        // written long before, and the dry signal would play stale input for
-        // kDryDelay samples.
+        // Dry path, kDryDelay samples late, and the wet/dry mix. The dry ring
+        // wraps at its own size, not at the shifter ring's: a shifter ring
+        // that shrinks with a mode change would otherwise send its index back
+        // into entries written long before, and the dry signal would play
+        // stale input for kDryDelay samples.
         const int32_t dryRead = (dryIndex - kDryDelay) & kDryMask;
         const double dry0 = dryRing[0][dryRead];
-        const double dry1 = dryRing[1][dryRead];
         dryRing[0][dryIndex] = in0;
-        dryRing[1][dryIndex] = in1;
-        dryIndex = (dryIndex + 1) & kDryMask;
-
         left[i] = dry0 + wet * (o[0] - dry0);
-        if (right != nullptr) right[i] = dry1 + wet * (o[1] - dry1);
+        if (Channels == 2) {
+            const double dry1 = dryRing[1][dryRead];
+            dryRing[1][dryIndex] = in1;
+            if (right != nullptr) right[i] = dry1 + wet * (o[1] - dry1);
+        }
+        dryIndex = (dryIndex + 1) & kDryMask;
     }
-    flushPeriodSums();
 }

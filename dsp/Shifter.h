@@ -5,6 +5,8 @@
 #include "dsp/DelayLine.h"
 #include "dsp/EQ.h"
 
+struct ShifterKernels;
+
 /// The nine per-sample control signals of one `Shifter::process` call, in the
 /// effect's destination order. Each points to one value per frame.
 struct ShifterControls {
@@ -103,6 +105,9 @@ private:
     /// or 1 for an instant crossfade) and interpolates the reader output.
     /// r lies in 0.25..4, as `process` gives it; the kernel indices stay in
     /// the table for every r in that range.
+    /// With Channels 1 only the first channel is interpolated (the second
+    /// is silent, see secondChannelSilent).
+    template <int Channels>
     void shiftSample(double* frame, int32_t n, double increment, double r) noexcept;
     /// Forward reader: advances both readers for one input sample, appends the
     /// whole read steps to `outputHistory`, returns the fraction 0 <= v < 1.
@@ -163,6 +168,10 @@ private:
     uint8_t filterAfterDelay;
     uint8_t fxMixFromFilter;
     int32_t gainPoint;
+    /// Set by reset; cleared by the first block that runs the second
+    /// channel. While set, the second channel's rings, histories and filter
+    /// states hold zeros only, and a mono block skips its work.
+    uint8_t secondChannelSilent;
 
     // ---- Derived copies that let the heavy loops read contiguous memory.
     // They always hold the same values as the arrays above, laid out so that
@@ -181,26 +190,54 @@ private:
     /// Window mask the search copies are laid out for (0: not yet built).
     int32_t searchLayoutMask;
 
+    /// The kernel rows of one kernel scale, each contiguous (sincRow).
+    static constexpr int32_t kKernelRows = 258;
+    alignas(64) double kernelRows[kKernelRows][kInterpolationTaps];
+    alignas(64) double scratchRow[kInterpolationTaps];
+    /// Fill stamp of each row; a row is current when it equals rowStamp.
+    uint32_t rowStamps[kKernelRows];
+    uint32_t rowStamp;
+    /// Kernel scale the rows hold, and that of the previous sample.
+    double rowScale;
+    double lastScale;
+    /// Table entry of row 0.
+    int32_t rowBase;
+    /// The kernel scale k of the ratio scaleRatio, and its stride.
+    double scaleRatio;
+    double kernelScale;
+    int32_t kernelStride;
+    /// The SIMD level's loops (ShifterKernels.h).
+    const ShifterKernels* kernels;
+
+    /// The per-sample chain over one block; Channels 1 leaves the silent
+    /// second channel alone.
+    template <int Channels>
+    void processFrames(double* left, double* right, int32_t frames, const ShifterControls& controls) noexcept;
+    /// Gives the silent second channel the first channel's delay and
+    /// filter settings before it runs again.
+    void wakeSecondChannel() noexcept;
+
     /// Recomputes the ring and window geometry from the mode flags; `process`
     /// calls it at the start of every block.
     void updateGeometry() noexcept;
 
     /// Period-search step of shiftSample (synchronised modes) for the mono
-    /// sample s at counter c: the sums over quarterWindow lags (two
-    /// multiply-adds each) are updated, then s is stored in `monoHistory`.
-    /// Updates are applied two samples at a time, so the sums may lag one
-    /// sample behind until the next sample, `findPeriod`, `flushPeriodSums`,
-    /// the end of `process` or a geometry change; the values they reach are
-    /// those of one update per sample.
+    /// sample s at counter c: s is stored in `monoHistory`, and the sums over
+    /// quarterWindow lags (two multiply-adds each) are updated. Updates are
+    /// applied four samples at a time, so the sums may lag up to three
+    /// samples behind until `findPeriod`, `flushPeriodSums`, the end of
+    /// `process` or a geometry change; the values they reach are those of one
+    /// update per sample.
     void addPeriodSample(int32_t c, double s) noexcept;
-    /// Applies a pending period-search update, if any.
+    /// Applies the pending period-search updates, if any.
     void flushPeriodSums() noexcept;
 
-    /// Period-search sample whose update waits for its pair.
-    double pendingSample;
-    int32_t pendingCounter;
+    /// Period-search samples whose updates wait for a group of four, and
+    /// whether they belong to the old search.
+    double pendingSample[4];
+    int32_t pendingCounter[4];
+    int32_t pendingCount;
     uint8_t pendingOld;
-    uint8_t searchPending;
 
     /// Jump length J of a re-placement: the detected period in the
     /// synchronised modes, else 2n.
@@ -210,12 +247,15 @@ private:
     /// Updates the sums (old or new search) for one sample / two samples in order.
     void updatePeriodSums(int32_t c, double s, bool oldSearch) noexcept;
     void updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch) noexcept;
-    /// Stores s as the `monoHistory` entry of sample c, and in the copies.
-    void storeSearchSample(int32_t c, double s) noexcept;
+    void updatePeriodSumsQuad(const int32_t c[4], const double s[4], bool oldSearch) noexcept;
+    /// Stores s, the `monoHistory` entry of sample c, in the search copies.
+    void storeSearchCopies(int32_t c, double s) noexcept;
     /// Lays the search copies out afresh from `monoHistory` for windowMask.
     void rebuildSearchCopies() noexcept;
     /// Appends one frame to `outputHistory` (and its tap copy).
     void pushHistoryFrame(double ch0, double ch1) noexcept;
+    /// The 64 kernel entries sincTable[i0 + t stride], contiguous.
+    const double* sincRow(int32_t i0, int32_t stride, double k) noexcept;
     /// Builds the windowed-sinc table.
     void buildSincTable();
     /// Zeroes the core state.

@@ -85,6 +85,7 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
     const int phaseOffset = static_cast<int>(2048.0 * getParameterPlain(phaseParams[k]) / 360.0);  // H
     const double swing = getParameterPlain(swingParams[k]) * 0.01;
     const double firstBeat = (5.0 + swing) / (5.0 - swing);  // I
+    const bool unswung = firstBeat == 1.0;
     const bool playing = (time->flags & kVstTransportPlaying) != 0;
     // The kind is a stored GUI value: anything outside the int range (a
     // hostile chunk) names no kind rather than overflowing the conversion.
@@ -99,7 +100,11 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
     for (VstInt32 i = 0; i < frames; ++i) {
         const double beats = position / beatSamples;
         const double inPair = remainderOfTwo(beats);
-        const double w = inPair < firstBeat ? inPair / firstBeat : 1.0 + (inPair - firstBeat) / (2.0 - firstBeat);
+        // Without swing both beats of a pair last one beat: the divisions by
+        // 1 change nothing and are left out.
+        const double w = unswung ? inPair
+                         : inPair < firstBeat ? inPair / firstBeat
+                                              : 1.0 + (inPair - firstBeat) / (2.0 - firstBeat);
         swung = (beats - inPair + w) * beatSamples;
         const int index = wrappedIndex(swung * rate, phaseOffset);
         if (index < last && randomKind) {

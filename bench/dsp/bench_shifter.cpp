@@ -16,6 +16,7 @@
 
 #include "dsp/PitchShiftCore.h"
 #include "dsp/Shifter.h"
+#include "dsp/ShifterKernels.h"
 #include "support/DSPProbes.h"
 
 double referenceNanosecondsPerMultiplyAdd(int32_t length);
@@ -119,22 +120,23 @@ BENCHMARK(BM_ShifterProcess)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kModeCount - 1, 1), {0, 1}})
     ->ArgNames({"mode", "stereo"});
 
-// The two-channel 64-tap interpolation alone, at ratio 1.5 (stride 170, the
-// fraction alternating between 0 and 0.5 as in the engine).
+// The two-channel 64-tap interpolation alone over kernel rows laid out
+// contiguously, as the engine keeps them for a held ratio, alternating
+// between two rows as the fraction does at ratio 1.5.
 static void BM_Interpolation(benchmark::State& state) {
-    auto s = std::make_unique<Shifter>();
+    const ShifterKernels& kernels = bestShifterKernels();
+    state.SetLabel(kernels.target);
     const std::vector<double> h = noise(256, 3);
-    const double k = 1.0 / 1.5;
-    const int32_t stride = static_cast<int32_t>(std::floor(256.0 * k));
-    const int32_t i0[2] = {static_cast<int32_t>(std::floor(256.0 * (32.0 + k * (0.0 - 32.0)))),
-                           static_cast<int32_t>(std::floor(256.0 * (32.0 + k * (0.5 - 32.0))))};
+    alignas(64) double rows[2][64];
+    const std::vector<double> r = noise(128, 5);
+    std::copy(r.begin(), r.end(), &rows[0][0]);
     int32_t phase = 0;
     int32_t base = 0;
     for (auto _ : state) {
-        double a0, a1;
-        sincInterpolate(ShifterProbe(*s).sincTable + i0[phase], stride, h.data() + base, h.data() + 128 + base, a0, a1);
-        benchmark::DoNotOptimize(a0);
-        benchmark::DoNotOptimize(a1);
+        double acc[2];
+        kernels.sincDot(rows[phase], h.data() + base, h.data() + 128 + base, acc);
+        benchmark::DoNotOptimize(acc[0]);
+        benchmark::DoNotOptimize(acc[1]);
         phase ^= 1;
         base = (base + 1) & 63;
     }

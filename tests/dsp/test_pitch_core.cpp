@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -438,5 +439,61 @@ TEST(PitchCoreSearch, FindsThePeriodOfASine) {
         EXPECT_NEAR(lag, multiple * c.period, tolerance) << c.modes.name << " period " << c.period;
         EXPECT_GE(lag, core.quarterWindow);
         EXPECT_LT(lag, 2 * core.quarterWindow);
+    }
+}
+
+// Every SIMD level this processor runs gives the same period-search sums bit
+// for bit, so every search chooses the same period and the readers go the
+// same way; the outputs differ only by the rounding of the interpolation's
+// reordered sums. All modes, a moving pitch (new kernel scales every sample)
+// and a held one (the kept kernel rows).
+TEST(PitchCoreSearch, EverySimdLevelChoosesTheSamePeriods) {
+    const ShifterKernels* levels[8];
+    const int32_t count = availableShifterKernels(levels, 8);
+    ASSERT_GE(count, 1);
+    EXPECT_STREQ(levels[0]->target, bestShifterKernels().target);
+    for (const Modes& m : kAllModes) {
+        for (bool moving : {false, true}) {
+            std::vector<std::unique_ptr<Shifter>> engines;
+            for (int32_t l = 0; l < count; ++l) {
+                engines.push_back(makeCore(m));
+                ShifterProbe(*engines.back()).kernels = levels[l];
+            }
+            uint32_t seed = 321;
+            double peak = 0.0, worst = 0.0;
+            for (int i = 0; i < 6000; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                const double noise = (seed >> 8) * (1.0 / 16777216.0) - 0.5;
+                const double x = std::sin(0.021 * i) + 0.5 * std::sin(0.0037 * i) + 0.2 * noise;
+                const double r = moving ? 1.3 + 0.4 * std::sin(0.001 * i) : 1.4983;
+                double first[2] = {0.0, 0.0};
+                for (int32_t l = 0; l < count; ++l) {
+                    double frame[2] = {x, 0.3 * x + 0.1 * noise};
+                    ShifterProbe core(*engines[static_cast<size_t>(l)]);
+                    core.shiftSample(frame, m.sync ? 50 : 200, m.sync ? 1.0 / 50 : 1.0 / 200, r);
+                    if (l == 0) {
+                        first[0] = frame[0];
+                        first[1] = frame[1];
+                        peak = std::max({peak, std::fabs(frame[0]), std::fabs(frame[1])});
+                        continue;
+                    }
+                    worst = std::max({worst, std::fabs(frame[0] - first[0]), std::fabs(frame[1] - first[1])});
+                    ShifterProbe best(*engines[0]);
+                    ASSERT_EQ(core.readerA, best.readerA) << m.name << " " << levels[l]->target << " i " << i;
+                    ASSERT_EQ(core.readerB, best.readerB) << m.name << " " << levels[l]->target << " i " << i;
+                    ASSERT_EQ(core.startA, best.startA) << m.name << " " << levels[l]->target << " i " << i;
+                    ASSERT_EQ(core.startB, best.startB) << m.name << " " << levels[l]->target << " i " << i;
+                    if (i % 500 == 499) {
+                        core.flushPeriodSums();
+                        best.flushPeriodSums();
+                        for (int j = 0; j < core.quarterWindow; ++j) {
+                            ASSERT_EQ(core.correlationSums[j], best.correlationSums[j]) << m.name << " j " << j;
+                            ASSERT_EQ(core.crossSums[j], best.crossSums[j]) << m.name << " j " << j;
+                        }
+                    }
+                }
+            }
+            EXPECT_LE(worst, 1e-13 * peak) << m.name << (moving ? " moving" : " held");
+        }
     }
 }

@@ -458,6 +458,49 @@ TEST(ShifterEngine, MonoEqualsStereoWithSilentSecondChannel) {
     }
 }
 
+// Mono blocks after a reset leave the silent second channel's work undone;
+// when a block with a second channel comes, that channel must stand exactly
+// where it would have had it run on silence all along: delay fades and write
+// position, filter ramps and designs. Checked against an engine fed the same
+// blocks with an explicit silent second channel, through every delay mode
+// and topology, with the filter swept and the delay moving.
+TEST(ShifterEngine, SilentSecondChannelWakesWhereItWouldHaveBeen) {
+    const size_t frames = 6000;
+    const std::vector<double> in = noise(frames, 23), other = noise(frames, 29);
+    const Signals c = movingSignals(frames);
+    struct Case { int delayMode, topology; };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {2, 3}, {1, 0}};
+    // Blocks of 700 frames: mono, mono, stereo, mono, stereo, ...
+    auto stereoBlock = [](size_t block) { return block % 3 == 2; };
+    for (const Case& k : cases) {
+        auto skipping = makeEngine(kModes[0]);
+        auto full = makeEngine(kModes[0]);
+        for (Shifter* s : {skipping.get(), full.get()}) {
+            s->setDelayMode(k.delayMode);
+            s->setFilter(6, 4);
+            s->setTopology(k.topology, 1, 4);
+            s->setCharacter(0.2, 0.5, 0.01);
+        }
+        std::vector<double> a = in, aRight = other, b = in, bRight = other;
+        for (size_t pos = 0, block = 0; pos < frames; pos += 700, ++block) {
+            const int32_t len = static_cast<int32_t>(std::min<size_t>(700, frames - pos));
+            const bool stereo = stereoBlock(block);
+            if (!stereo) std::fill(bRight.begin() + pos, bRight.begin() + pos + len, 0.0);
+            double* first[2] = {a.data() + pos, stereo ? aRight.data() + pos : nullptr};
+            double* second[2] = {b.data() + pos, bRight.data() + pos};
+            skipping->process(first, len, c.at(pos));
+            full->process(second, len, c.at(pos));
+            for (int32_t i = 0; i < len; ++i) {
+                ASSERT_EQ(a[pos + i], b[pos + i]) << "delay mode " << k.delayMode << " topology " << k.topology
+                                                  << " block " << block << " i " << i;
+                if (stereo) {
+                    ASSERT_EQ(aRight[pos + i], bRight[pos + i]) << "block " << block << " i " << i;
+                }
+            }
+        }
+    }
+}
+
 // The ring geometry follows the mode flags from block to block, and a mode
 // change keeps what the rings hold.
 TEST(ShifterEngine, GeometryFollowsModeWithoutClearing) {

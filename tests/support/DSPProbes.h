@@ -10,6 +10,7 @@
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/Shifter.h"
+#include "dsp/ShifterKernels.h"
 
 struct EQProbe {
     explicit EQProbe(EQ& e)
@@ -55,10 +56,10 @@ struct ShifterProbe {
           readPhase(s.readPhase), aliasing(s.aliasing), distortion(s.distortion), modeOld(s.modeOld), modeReverse(s.modeReverse),
           modeSync(s.modeSync), modeGeo(s.modeGeo), modeSemi(s.modeSemi), extraRange(s.extraRange),
           delayMode(s.delayMode), delayLines(s.delayLines), fxMixFromFilter(s.fxMixFromFilter),
-          gainPoint(s.gainPoint) {}
+          gainPoint(s.gainPoint), kernels(s.kernels) {}
 
     void shiftSample(double* frame, int32_t n, double increment, double r) {
-        engine.shiftSample(frame, n, increment, r);
+        engine.shiftSample<2>(frame, n, increment, r);
     }
     int32_t findPeriod() { return engine.findPeriod(); }
     void flushPeriodSums() { engine.flushPeriodSums(); }
@@ -101,6 +102,7 @@ struct ShifterProbe {
     DelayLine (&delayLines)[2];
     uint8_t& fxMixFromFilter;
     int32_t& gainPoint;
+    const ShifterKernels*& kernels;
 };
 
 struct EnvelopeFollowerProbe {

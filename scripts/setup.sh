@@ -4,7 +4,9 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
-          zlib1g-dev libpng-dev libsndfile1-dev locales valgrind)
+          zlib1g-dev libpng-dev libsndfile1-dev locales valgrind
+          libhwy-dev
+          libsoundtouch-dev librubberband-dev tap-plugins swh-plugins ladspa-sdk)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

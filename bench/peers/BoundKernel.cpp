@@ -1,10 +1,10 @@
 // Compiled once per SIMD target by Highway's foreach_target.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "bench/peers/BoundKernel.cpp"
+#define HWY_TARGET_INCLUDE "BoundKernel.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "bench/peers/BoundKernel.h"
+#include "BoundKernel.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace vlbench {

@@ -38,8 +38,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/peers/BoundKernel.h"
-#include "bench/peers/Peers.h"
+#include "BoundKernel.h"
+#include "Peers.h"
 #include "simhost/SimHost.h"
 #include "simhost/tool/Parameters.h"
 #include "simhost/tool/TestSignal.h"

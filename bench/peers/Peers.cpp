@@ -1,4 +1,4 @@
-#include "bench/peers/Peers.h"
+#include "Peers.h"
 
 #include <dlfcn.h>
 #include <ladspa.h>

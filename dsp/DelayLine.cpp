@@ -133,8 +133,19 @@ double DelayLine::plainLagrange(int32_t order, double position) const noexcept
         // The engine's order: fixed size, and the eight taps lie contiguous
         // in memory (the guard mirror covers a wrap), read oldest first.
         constexpr int N = 7;
-        double weights[N + 1];
-        kLagrange7.weights(t, weights);
+        // A crossfade reads at two fixed positions for its whole length:
+        // the weights of the last two fractions are kept.
+        WeightCache* cache = &weightCache[0];
+        if (!(cache->fraction == t)) {
+            cache = &weightCache[1];
+            if (!(cache->fraction == t)) {
+                cache = &weightCache[nextWeightCache];
+                nextWeightCache ^= 1;
+                cache->fraction = t;
+                kLagrange7.weights(t, cache->weights);
+            }
+        }
+        const double* weights = cache->weights;
         int32_t newest = writeIndex - i;  // entry i samples old
         if (newest < 0)
             newest += size;

@@ -99,6 +99,14 @@ private:
     template <typename Read>
     double crossfade(Read read) noexcept;
 
+    /// Order-7 Lagrange weights of the last two fractions read.
+    struct WeightCache {
+        double fraction = -1.0;
+        double weights[8] = {};
+    };
+    mutable WeightCache weightCache[2];
+    mutable int32_t nextWeightCache = 0;
+
     std::unique_ptr<double[]> storage;  ///< kGuard mirror entries, then the ring
     double* buffer = nullptr;           ///< the ring: storage + kGuard
     int32_t capacity = 0;               ///< ring entries the storage holds

@@ -418,9 +418,7 @@ double Shifter::stepReadersReverse(int32_t n, double increment, double r) noexce
 // ---- One sample ----
 
 template <int Channels>
-void Shifter::shiftSample(double* frame, int32_t n, double increment, double r) noexcept {
-    const double x0 = frame[0];
-    const double x1 = frame[1];
+void Shifter::shiftSample(double x0, double x1, double* frame, int32_t n, double increment, double r) noexcept {
     const int32_t c = writeCounter;
 
     // Period-search sums, synchronised modes only.
@@ -450,10 +448,12 @@ void Shifter::shiftSample(double* frame, int32_t n, double increment, double r) 
     const int32_t i0 = static_cast<int32_t>(256.0 * (32.0 + k * (v - 32.0)));
 
     const int32_t tapBase = kHistoryMask - outputIndex;
-    const double* row = sincRow(i0, stride, k);
+    const double* row = sincRow(i0, k);
     const double* raw = outputHistory[(outputIndex - 32) & kHistoryMask];
     double acc[2];
-    if (Channels == 2) {
+    if (row == nullptr) {
+        stridedKernelSum<Channels>(sincTable + i0, stride, tapBase, acc);
+    } else if (Channels == 2) {
         kernels->sincDot(row, historyTaps[0] + tapBase, historyTaps[1] + tapBase, acc);
     } else {
         kernels->sincDotMono(row, historyTaps[0] + tapBase, acc);
@@ -462,8 +462,8 @@ void Shifter::shiftSample(double* frame, int32_t n, double increment, double r) 
     for (int32_t ch = 0; ch < Channels; ++ch) frame[ch] = k * (acc[ch] + aliasing * (raw[ch] - acc[ch]));
 }
 
-template void Shifter::shiftSample<1>(double*, int32_t, double, double) noexcept;
-template void Shifter::shiftSample<2>(double*, int32_t, double, double) noexcept;
+template void Shifter::shiftSample<1>(double, double, double*, int32_t, double, double) noexcept;
+template void Shifter::shiftSample<2>(double, double, double*, int32_t, double, double) noexcept;
 
 // ---- Kernel rows ----
 //
@@ -472,9 +472,9 @@ template void Shifter::shiftSample<2>(double*, int32_t, double, double) noexcept
 // start entry at v = 0, so the rows of that k are kept side by side, each
 // contiguous, filled the first time they are read. The kept scale changes
 // when a new one holds for two samples in a row; a scale that changes every
-// sample (a modulated pitch) has its rows gathered as they are read.
+// sample (a modulated pitch) is read from the table with its stride.
 
-const double* Shifter::sincRow(int32_t i0, int32_t stride, double k) noexcept {
+const double* Shifter::sincRow(int32_t i0, double k) noexcept {
     if (!(k == rowScale)) {
         if (k == lastScale) {
             rowScale = k;
@@ -485,17 +485,33 @@ const double* Shifter::sincRow(int32_t i0, int32_t stride, double k) noexcept {
             }
         }
         lastScale = k;
+        if (!(k == rowScale)) return nullptr;
     }
-    double* row = scratchRow;
-    if (k == rowScale) {
-        const int32_t offset = i0 - rowBase;
-        if (offset >= 0 && offset < kKernelRows) {
-            row = kernelRows[offset];
-            if (rowStamps[offset] == rowStamp) return row;
-            rowStamps[offset] = rowStamp;
-        }
+    const int32_t offset = i0 - rowBase;
+    if (offset < 0 || offset >= kKernelRows) return nullptr;
+    double* row = kernelRows[offset];
+    if (rowStamps[offset] != rowStamp) {
+        rowStamps[offset] = rowStamp;
+        const double* entry = sincTable + i0;
+        for (int32_t t = 0; t < kInterpolationTaps; ++t) row[t] = entry[t * kernelStride];
     }
-    const double* entry = sincTable + i0;
-    for (int32_t t = 0; t < kInterpolationTaps; ++t) row[t] = entry[t * stride];
     return row;
+}
+
+// The kernel sum straight from the table, for a scale that changes every
+// sample: four partial sums per channel.
+template <int Channels>
+void Shifter::stridedKernelSum(const double* entry, int32_t stride, int32_t tapBase, double acc[2]) noexcept {
+    for (int32_t ch = 0; ch < Channels; ++ch) {
+        const double* h = historyTaps[ch] + tapBase;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        const double* e = entry;
+        for (int32_t t = 0; t < kInterpolationTaps; t += 4, e += 4 * stride) {
+            s0 += h[t] * e[0];
+            s1 += h[t + 1] * e[stride];
+            s2 += h[t + 2] * e[2 * stride];
+            s3 += h[t + 3] * e[3 * stride];
+        }
+        acc[ch] = (s0 + s1) + (s2 + s3);
+    }
 }

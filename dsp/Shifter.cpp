@@ -256,8 +256,8 @@ void Shifter::processFrames(double* left, double* right, int32_t frames,
         }
 
         // Pitch shift.
-        shiftSample<Channels>(x, n, increment, r);
-        double y[2] = {x[0], x[1]};
+        double y[2];
+        shiftSample<Channels>(x[0], x[1], y, n, increment, r);
         if (gainPoint == 1) { y[0] *= g; y[1] *= g; }
 
         // Delay write, and the filter outside the loop.

@@ -100,15 +100,16 @@ private:
 
     // ---- Pitch-shift core (PitchShiftCore.cpp) ----
 
-    /// Shifts one frame in place: writes it into the ring, advances the
-    /// readers at ratio r with crossfades of n read steps (increment = 1/n,
-    /// or 1 for an instant crossfade) and interpolates the reader output.
-    /// r lies in 0.25..4, as `process` gives it; the kernel indices stay in
-    /// the table for every r in that range.
-    /// With Channels 1 only the first channel is interpolated (the second
-    /// is silent, see secondChannelSilent).
+    /// Shifts the frame (x0, x1) into `frame` (two doubles): writes it into
+    /// the ring, advances the readers at ratio r with crossfades of n read
+    /// steps (increment = 1/n, or 1 for an instant crossfade) and
+    /// interpolates the reader output. r lies in 0.25..4, as `process`
+    /// gives it; the kernel indices stay in the table for every r in that
+    /// range. The frame comes by value, so that it need not make a trip
+    /// through memory. With Channels 1 only the first channel is
+    /// interpolated (the second is silent, see secondChannelSilent).
     template <int Channels>
-    void shiftSample(double* frame, int32_t n, double increment, double r) noexcept;
+    void shiftSample(double x0, double x1, double* frame, int32_t n, double increment, double r) noexcept;
     /// Forward reader: advances both readers for one input sample, appends the
     /// whole read steps to `outputHistory`, returns the fraction 0 <= v < 1.
     double stepReaders(int32_t n, double increment, double r) noexcept;
@@ -193,7 +194,6 @@ private:
     /// The kernel rows of one kernel scale, each contiguous (sincRow).
     static constexpr int32_t kKernelRows = 258;
     alignas(64) double kernelRows[kKernelRows][kInterpolationTaps];
-    alignas(64) double scratchRow[kInterpolationTaps];
     /// Fill stamp of each row; a row is current when it equals rowStamp.
     uint32_t rowStamps[kKernelRows];
     uint32_t rowStamp;
@@ -254,8 +254,12 @@ private:
     void rebuildSearchCopies() noexcept;
     /// Appends one frame to `outputHistory` (and its tap copy).
     void pushHistoryFrame(double ch0, double ch1) noexcept;
-    /// The 64 kernel entries sincTable[i0 + t stride], contiguous.
-    const double* sincRow(int32_t i0, int32_t stride, double k) noexcept;
+    /// The 64 kernel entries sincTable[i0 + t stride] as one contiguous
+    /// row, for a kernel scale k that holds; null for one that changes.
+    const double* sincRow(int32_t i0, double k) noexcept;
+    /// The kernel sum read from the table with the stride, for a null row.
+    template <int Channels>
+    void stridedKernelSum(const double* entry, int32_t stride, int32_t tapBase, double acc[2]) noexcept;
     /// Builds the windowed-sinc table.
     void buildSincTable();
     /// Zeroes the core state.

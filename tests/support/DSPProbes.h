@@ -59,7 +59,7 @@ struct ShifterProbe {
           gainPoint(s.gainPoint), kernels(s.kernels) {}
 
     void shiftSample(double* frame, int32_t n, double increment, double r) {
-        engine.shiftSample<2>(frame, n, increment, r);
+        engine.shiftSample<2>(frame[0], frame[1], frame, n, increment, r);
     }
     int32_t findPeriod() { return engine.findPeriod(); }
     void flushPeriodSums() { engine.flushPeriodSums(); }

@@ -1,6 +1,6 @@
 #pragma once
 // The pitch-shift core's heavy loops, compiled once per SIMD level with
-// Google Highway and chosen at run time: AVX-512, AVX2 with FMA, SSE4, or
+// Google Highway and chosen at run time: AVX-512, AVX2, SSE4, or
 // Highway's portable 128-bit code (SSE2 on any x86-64). The choice is made
 // once, on the first engine's construction, from what the processor reports.
 //

@@ -142,25 +142,6 @@ void Shifter::updatePeriodSums(int32_t c, double s, bool oldSearch) noexcept {
     kernels->periodNew(correlationSums, crossSums, lagged, far, s, q);
 }
 
-// Two samples' updates in one pass over the sums, in the same order as two
-// single updates (so the sums are the same), with each sum loaded and stored
-// once.
-void Shifter::updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch) noexcept {
-    const int32_t q = quarterWindow;
-    const int32_t k1 = c1 & windowMask;
-    const int32_t k2 = c2 & windowMask;
-    const double* g1 = searchHistory + (windowMask - k1);
-    const double* g2 = searchHistory + (windowMask - k2);
-    if (oldSearch) {
-        kernels->periodOldPair(correlationSums, g1 + q, g1 + 2 * q, s1, g1[q], g2 + q, g2 + 2 * q, s2, g2[q], q);
-        return;
-    }
-    const int32_t half = (windowMask + 1) / 2;
-    const double* far1 = searchHistoryHalf[k1 & 1] + ((half - 1) - (k1 >> 1)) + q;
-    const double* far2 = searchHistoryHalf[k2 & 1] + ((half - 1) - (k2 >> 1)) + q;
-    kernels->periodNewPair(correlationSums, crossSums, g1 + q, far1, s1, g2 + q, far2, s2, q);
-}
-
 // Four samples' updates in one pass over the sums. Every update reads
 // entries at least Q samples old, so none reads another of the four, and the
 // four enter the search copies only after it: the stores, over entries one
@@ -202,12 +183,7 @@ void Shifter::addPeriodSample(int32_t c, double s) noexcept {
 void Shifter::flushPeriodSums() noexcept {
     if (pendingCount == 0) return;
     const bool oldSearch = pendingOld != 0;
-    int32_t n = 0;
-    if (pendingCount >= 2) {
-        updatePeriodSumsPair(pendingCounter[0], pendingSample[0], pendingCounter[1], pendingSample[1], oldSearch);
-        n = 2;
-    }
-    if (n < pendingCount) updatePeriodSums(pendingCounter[n], pendingSample[n], oldSearch);
+    for (int32_t m = 0; m < pendingCount; ++m) updatePeriodSums(pendingCounter[m], pendingSample[m], oldSearch);
     for (int32_t m = 0; m < pendingCount; ++m) storeSearchCopies(pendingCounter[m], pendingSample[m]);
     pendingCount = 0;
 }

@@ -244,9 +244,8 @@ private:
     int32_t jumpLength(int32_t n) noexcept;
     /// Re-placement rules shared by the geo and the reverse reader.
     void placeGrains(int32_t n, double increment) noexcept;
-    /// Updates the sums (old or new search) for one sample / two samples in order.
+    /// Updates the sums (old or new search) for one sample / four samples in order.
     void updatePeriodSums(int32_t c, double s, bool oldSearch) noexcept;
-    void updatePeriodSumsPair(int32_t c1, double s1, int32_t c2, double s2, bool oldSearch) noexcept;
     void updatePeriodSumsQuad(const int32_t c[4], const double s[4], bool oldSearch) noexcept;
     /// Stores s, the `monoHistory` entry of sample c, in the search copies.
     void storeSearchCopies(int32_t c, double s) noexcept;

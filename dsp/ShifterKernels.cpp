@@ -29,19 +29,6 @@ void PeriodOld(double* HWY_RESTRICT corr, const double* lagged, const double* le
     }
 }
 
-void PeriodOldPair(double* HWY_RESTRICT corr, const double* lagged1, const double* leaving1, double s1, double hq1,
-                   const double* lagged2, const double* leaving2, double s2, double hq2, int32_t lags) {
-    const hn::ScalableTag<double> d;
-    const auto vs1 = hn::Set(d, s1), vhq1 = hn::Set(d, hq1);
-    const auto vs2 = hn::Set(d, s2), vhq2 = hn::Set(d, hq2);
-    for (int32_t j = 0; j < lags; j += static_cast<int32_t>(hn::Lanes(d))) {
-        auto sum = hn::Load(d, corr + j);
-        sum = hn::Add(sum, hn::Sub(hn::Mul(vs1, hn::LoadU(d, lagged1 + j)), hn::Mul(hn::LoadU(d, leaving1 + j), vhq1)));
-        sum = hn::Add(sum, hn::Sub(hn::Mul(vs2, hn::LoadU(d, lagged2 + j)), hn::Mul(hn::LoadU(d, leaving2 + j), vhq2)));
-        hn::Store(sum, d, corr + j);
-    }
-}
-
 void PeriodNew(double* HWY_RESTRICT energy, double* HWY_RESTRICT cross, const double* lagged, const double* far,
                double s, int32_t lags) {
     const hn::ScalableTag<double> d;
@@ -51,25 +38,6 @@ void PeriodNew(double* HWY_RESTRICT energy, double* HWY_RESTRICT cross, const do
         const auto b = hn::LoadU(d, far + j);
         hn::Store(hn::Add(hn::Load(d, energy + j), hn::Sub(vss, hn::Mul(b, b))), d, energy + j);
         hn::Store(hn::Add(hn::Load(d, cross + j), hn::Mul(hn::LoadU(d, lagged + j), hn::Sub(vs, b))), d, cross + j);
-    }
-}
-
-void PeriodNewPair(double* HWY_RESTRICT energy, double* HWY_RESTRICT cross, const double* lagged1, const double* far1,
-                   double s1, const double* lagged2, const double* far2, double s2, int32_t lags) {
-    const hn::ScalableTag<double> d;
-    const auto vs1 = hn::Set(d, s1), vss1 = hn::Set(d, s1 * s1);
-    const auto vs2 = hn::Set(d, s2), vss2 = hn::Set(d, s2 * s2);
-    for (int32_t j = 0; j < lags; j += static_cast<int32_t>(hn::Lanes(d))) {
-        const auto b1 = hn::LoadU(d, far1 + j);
-        const auto b2 = hn::LoadU(d, far2 + j);
-        auto e = hn::Load(d, energy + j);
-        e = hn::Add(e, hn::Sub(vss1, hn::Mul(b1, b1)));
-        e = hn::Add(e, hn::Sub(vss2, hn::Mul(b2, b2)));
-        hn::Store(e, d, energy + j);
-        auto x = hn::Load(d, cross + j);
-        x = hn::Add(x, hn::Mul(hn::LoadU(d, lagged1 + j), hn::Sub(vs1, b1)));
-        x = hn::Add(x, hn::Mul(hn::LoadU(d, lagged2 + j), hn::Sub(vs2, b2)));
-        hn::Store(x, d, cross + j);
     }
 }
 
@@ -156,8 +124,8 @@ void SincDotMono(const double* HWY_RESTRICT row, const double* HWY_RESTRICT h0, 
 }
 
 const ShifterKernels* Kernels() {
-    static const ShifterKernels kernels = {hwy::TargetName(HWY_TARGET), PeriodOld, PeriodOldPair, PeriodNew,
-                                           PeriodNewPair, PeriodOldQuad, PeriodNewQuad, SincDot, SincDotMono};
+    static const ShifterKernels kernels = {hwy::TargetName(HWY_TARGET), PeriodOld, PeriodNew, PeriodOldQuad,
+                                           PeriodNewQuad, SincDot, SincDotMono};
     return &kernels;
 }
 

@@ -20,16 +20,10 @@ struct ShifterKernels {
     /// Old search, one sample: corr[j] += s lagged[j] - leaving[j] hq.
     void (*periodOld)(double* corr, const double* lagged, const double* leaving, double s, double hq,
                       int32_t lags);
-    /// Old search, two samples in order, each sum loaded and stored once.
-    void (*periodOldPair)(double* corr, const double* lagged1, const double* leaving1, double s1, double hq1,
-                          const double* lagged2, const double* leaving2, double s2, double hq2, int32_t lags);
     /// New search, one sample: energy[j] += s s - far[j]^2 and
     /// cross[j] += lagged[j] (s - far[j]).
     void (*periodNew)(double* energy, double* cross, const double* lagged, const double* far, double s,
                       int32_t lags);
-    /// New search, two samples in order.
-    void (*periodNewPair)(double* energy, double* cross, const double* lagged1, const double* far1, double s1,
-                          const double* lagged2, const double* far2, double s2, int32_t lags);
     /// Old search, four samples in order (arrays of four).
     void (*periodOldQuad)(double* corr, const double* const lagged[4], const double* const leaving[4],
                           const double s[4], const double hq[4], int32_t lags);

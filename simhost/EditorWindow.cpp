@@ -4,12 +4,12 @@
 #include "winhost.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace simhost {
@@ -104,10 +104,15 @@ EditorWindow::EditorWindow(Instance& i) : instance(i)
     }
     followSize();
     refresh();
+    w32::setMenuTracker([this](HMENU m, POINT) { return chooseFromMenu(m); });
+    w32::setFileDialogHandler(
+        [this](const w32::FileDialogRequest& asked, std::string& path) { return answerDialog(asked, path); });
 }
 
 EditorWindow::~EditorWindow()
 {
+    w32::setMenuTracker(nullptr);
+    w32::setFileDialogHandler(nullptr);
     instance.setViewPort(nullptr);
     HostEnv_DestroyPort(port);
     DestroyWindow(window);
@@ -165,15 +170,114 @@ void EditorWindow::followSize()
                  SWP_NOMOVE | SWP_NOZORDER);
 }
 
+void EditorWindow::answerNextMenu(const std::vector<int>& path)
+{
+    menu = Answer{true, false, {}};
+    menuPath = path;
+}
+
+void EditorWindow::answerNextDialog(const std::string& path)
+{
+    dialog = Answer{true, false, {}};
+    dialogPath = path;
+}
+
+UINT EditorWindow::chooseFromMenu(HMENU shown)
+{
+    if (!menu.queued || menu.asked)
+        return 0;
+    menu.asked = true;
+    HMENU at = shown;
+    for (size_t k = 0; k < menuPath.size(); ++k) {
+        const int position = menuPath[k];
+        const int count = GetMenuItemCount(at);
+        if (position < 0 || position >= count) {
+            menu.problem = "entry " + std::to_string(position) + " does not exist: the menu has entries 0 to "
+                           + std::to_string(count - 1);
+            return 0;
+        }
+        char text[256] = {};
+        GetMenuStringA(at, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+        const std::string entry = "entry " + std::to_string(position) + (text[0] ? " (\"" + std::string(text) + "\")" : "");
+        const UINT state = GetMenuState(at, static_cast<UINT>(position), MF_BYPOSITION);
+        const bool last = k + 1 == menuPath.size();
+        if (state & MF_POPUP) {
+            if (last) {
+                menu.problem = entry + " opens a sub-menu: name one of its entries after a '/'";
+                return 0;
+            }
+            at = GetSubMenu(at, position);
+            continue;
+        }
+        if (!last) {
+            menu.problem = entry + " opens no sub-menu";
+            return 0;
+        }
+        if (state & MF_SEPARATOR) {
+            menu.problem = entry + " is a separator";
+            return 0;
+        }
+        if (state & (MF_GRAYED | MF_DISABLED)) {
+            menu.problem = entry + " cannot be chosen";
+            return 0;
+        }
+        return GetMenuItemID(at, position);
+    }
+    return 0; // an empty path dismisses the menu
+}
+
+bool EditorWindow::answerDialog(const w32::FileDialogRequest& request, std::string& path)
+{
+    if (!dialog.queued || dialog.asked)
+        return false;
+    dialog.asked = true;
+    if (dialogPath.empty())
+        return false;
+    struct stat info{};
+    if (!request.save && (stat(dialogPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        dialog.problem = "there is no file " + dialogPath + " to open";
+        return false;
+    }
+    if (request.save) {
+        const size_t slash = dialogPath.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : dialogPath.substr(0, slash);
+        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            dialog.problem = "there is no folder " + folder + " to save " + dialogPath + " in";
+            return false;
+        }
+    }
+    path = dialogPath;
+    return true;
+}
+
+void EditorWindow::beforeInput()
+{
+    menu.asked = dialog.asked = false;
+    menu.problem.clear();
+    dialog.problem.clear();
+}
+
 void EditorWindow::afterInput()
 {
     w32::pumpMessages();
     followSize();
+    // A queued answer belongs to the input right after it.
+    std::string problem;
+    for (Answer* a : {&dialog, &menu}) {
+        if (a->queued && !a->asked)
+            problem = a == &menu ? "no menu opened for the choice" : "no file dialog opened for the answer";
+        else if (a->queued && !a->problem.empty())
+            problem = a->problem;
+        *a = Answer{};
+    }
+    if (!problem.empty())
+        throw AnswerRefused(problem);
 }
 
 void EditorWindow::click(int x, int y, uint32_t modifiers)
 {
     checkInside(x, y, "a click");
+    beforeInput();
     HeldKeys keys(modifiers);
     const Buttons b = buttonsFor(modifiers);
     const POINT p = screenPoint(x, y);
@@ -191,6 +295,7 @@ void EditorWindow::drag(int x, int y, int dx, int dy, uint32_t modifiers)
 {
     checkInside(x, y, "a drag");
     checkInside(x + dx, y + dy, "the end of a drag");
+    beforeInput();
     HeldKeys keys(modifiers);
     const Buttons b = buttonsFor(modifiers);
     w32::injectMouse(WM_MOUSEMOVE, screenPoint(x, y));
@@ -209,6 +314,7 @@ void EditorWindow::drag(int x, int y, int dx, int dy, uint32_t modifiers)
 void EditorWindow::move(int x, int y)
 {
     checkInside(x, y, "the pointer");
+    beforeInput();
     w32::injectMouse(WM_MOUSEMOVE, screenPoint(x, y));
     afterInput();
 }
@@ -216,6 +322,7 @@ void EditorWindow::move(int x, int y)
 void EditorWindow::wheel(int x, int y, int notches)
 {
     checkInside(x, y, "the wheel");
+    beforeInput();
     const POINT p = screenPoint(x, y);
     w32::injectMouse(WM_MOUSEMOVE, p);
     w32::injectWheel(p, notches * WHEEL_DELTA);
@@ -224,6 +331,7 @@ void EditorWindow::wheel(int x, int y, int notches)
 
 void EditorWindow::type(const std::string& text)
 {
+    beforeInput();
     HWND target = lastClicked && IsWindow(lastClicked) ? lastClicked : WindowFromPoint(screenPoint(0, 0));
     SetFocus(target);
     for (char c : text)
@@ -233,6 +341,7 @@ void EditorWindow::type(const std::string& text)
 
 void EditorWindow::press(NamedKey key)
 {
+    beforeInput();
     HWND target = lastClicked && IsWindow(lastClicked) ? lastClicked : WindowFromPoint(screenPoint(0, 0));
     SetFocus(target);
     int virtualKey = VK_RETURN;
@@ -273,32 +382,35 @@ w32::WindowPicture EditorWindow::picture()
     return w32::captureWindow(window);
 }
 
-bool writePictureAsPNG(const w32::WindowPicture& picture, const std::string& path, std::string* error)
+namespace {
+
+void appendToVector(png_structp png, png_bytep data, png_size_t length)
 {
-    auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+} // namespace
+
+std::vector<unsigned char> pictureAsPNG(const w32::WindowPicture& picture)
+{
+    std::vector<unsigned char> bytes;
     if (picture.width <= 0 || picture.height <= 0)
-        return fail("the picture is empty");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return fail(std::strerror(errno));
+        return bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return fail("out of memory");
+        throw std::bad_alloc();
     }
     std::vector<unsigned char> row(static_cast<size_t>(picture.width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return fail("the PNG could not be written");
+        throw std::bad_alloc();  // libpng fails only when memory runs out here
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, appendToVector, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -313,8 +425,7 @@ bool writePictureAsPNG(const w32::WindowPicture& picture, const std::string& pat
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file) == 0;
-    return closed ? true : fail(std::strerror(errno));
+    return bytes;
 }
 
 } // namespace simhost

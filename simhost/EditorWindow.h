@@ -13,7 +13,9 @@
 #include "winhost_ui.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace simhost {
 
@@ -24,6 +26,12 @@ enum PointerModifier : uint32_t {
     kShiftKey = 1 << 2,
     kControlKey = 1 << 3,
     kAltKey = 1 << 4,
+};
+
+/// An answer to a menu or a file dialog that could not be given: nothing
+/// asked for it, or it names no entry or file there is.
+struct AnswerRefused : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
 };
 
 /// A key that types no character.
@@ -63,6 +71,21 @@ public:
     /// A key pressed and released there.
     void press(NamedKey key);
 
+    // --- answers to what the editor pops up ---------------------------------------
+    // With no answer given, every popup menu is dismissed and every file
+    // dialog cancelled, as a user who closes them would.
+    /// The choice for the next popup menu: the entry at each position in turn
+    /// (from 0, separators counted), down into sub-menus; empty dismisses it.
+    /// The next input (click, drag, move, wheel, key) must open a menu, and the
+    /// path must name an entry that can be chosen; else that input throws
+    /// AnswerRefused saying why (the menu is then dismissed).
+    void answerNextMenu(const std::vector<int>& path);
+    /// The answer to the next file dialog: the file to choose, empty to
+    /// cancel. The next input must open a dialog; a file to open must exist
+    /// and a file to save must have an existing folder, else that input
+    /// throws AnswerRefused (the dialog is then cancelled).
+    void answerNextDialog(const std::string& path);
+
     // --- time --------------------------------------------------------------------
     /// The host's idle for `seconds`: ticks 10 ms apart, each moving the host
     /// clock on (the module's timers fire on the way), running the message
@@ -83,17 +106,31 @@ private:
     void checkInside(int x, int y, const char* what) const;
     /// Resizes the window to the view when the plug-in sent a size token since.
     void followSize();
+    void beforeInput();
+    /// Runs the message loop, follows the size, and throws for an answer that
+    /// found nothing to answer or could not be given.
     void afterInput();
+    UINT chooseFromMenu(HMENU menu);
+    bool answerDialog(const w32::FileDialogRequest& request, std::string& path);
+
+    /// A queued answer and what became of it during the last input.
+    struct Answer {
+        bool queued = false;
+        bool asked = false;
+        std::string problem;
+    };
 
     Instance& instance;
     HWND window = nullptr;
     PI_Port port = nullptr;
     HWND lastClicked = nullptr;
     int32_t tokensSeen = 0;
+    Answer menu, dialog;
+    std::vector<int> menuPath;
+    std::string dialogPath;
 };
 
-/// Writes a picture as an 8-bit RGB PNG file; false (with errno's reason in
-/// `error` when given) when the file cannot be written.
-bool writePictureAsPNG(const w32::WindowPicture& picture, const std::string& path, std::string* error = nullptr);
+/// The bytes of a PNG file (8-bit RGB) of the picture; empty for an empty picture.
+std::vector<unsigned char> pictureAsPNG(const w32::WindowPicture& picture);
 
 } // namespace simhost

@@ -1,5 +1,5 @@
 // Stand-in for the editor toolkit's file dialog: the dialog is a handler a
-// test or the host sets. Leaves out multiple-file and folder selection.
+// test sets, else the system's. Leaves out multiple-file and folder selection.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,8 @@ namespace VSTGUI {
 /// Shows the dialog for `request`; answers true with the chosen path in
 /// `path`, false when the user cancelled.
 using FileSelectorHandler = std::function<bool(const VstFileSelect& request, std::string& path)>;
-/// Sets the module-wide dialog (empty: every dialog is cancelled).
+/// Sets the module-wide dialog (empty: the system's open and save dialogs,
+/// which the host answers through the Windows layer).
 void setFileSelectorHandler(FileSelectorHandler handler);
 
 /// Paths written into a request whose sizeReturnPath is 0 stay below this

@@ -33,6 +33,43 @@ std::string fixed2(float value) {
 
 bool isType(const char* type, const char* name) { return std::strcmp(type, name) == 0; }
 
+// A menu and its sub-menus as a Windows popup menu: each entry that can be
+// chosen gets a command of its own, recorded with its menu and index.
+HMENU windowsMenuOf(COptionMenu& menu, std::vector<PopupChoice>& commands) {
+  HMENU h = CreatePopupMenu();
+  for (long i = 0; i < menu.getNbEntries(); ++i) {
+    CMenuItem* e = menu.getEntry(i);
+    if (e->isSeparator()) {
+      AppendMenuA(h, MF_SEPARATOR, 0, nullptr);
+    } else if (COptionMenu* sub = e->getSubmenu()) {
+      AppendMenuA(h, MF_POPUP, reinterpret_cast<UINT_PTR>(windowsMenuOf(*sub, commands)), e->getTitle());
+    } else {
+      commands.push_back(PopupChoice{&menu, i});
+      const UINT flags = MF_STRING | (e->isChecked() ? MF_CHECKED : 0u) |
+                         (!e->isEnabled() || e->isTitle() ? MF_GRAYED : 0u);
+      AppendMenuA(h, flags, commands.size(), e->getTitle());
+    }
+  }
+  return h;
+}
+
+// The popup as the system shows it, below the menu's view, when no handler
+// answers it.
+PopupChoice popUpThroughWindows(COptionMenu& menu) {
+  std::vector<PopupChoice> commands;
+  HMENU h = windowsMenuOf(menu, commands);
+  CPoint where(menu.getViewSize().left, menu.getViewSize().bottom);
+  if (CView* parent = menu.getParentView()) parent->localToFrame(where);
+  CFrame* f = menu.getFrame();
+  HWND owner = f ? static_cast<HWND>(f->getSystemWindow()) : nullptr;
+  POINT screen{static_cast<LONG>(where.h), static_cast<LONG>(where.v)};
+  if (owner) ClientToScreen(owner, &screen);
+  const auto command = static_cast<size_t>(
+      TrackPopupMenu(h, TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, 0, owner, nullptr));
+  DestroyMenu(h);
+  return command >= 1 && command <= commands.size() ? commands[command - 1] : PopupChoice{};
+}
+
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
@@ -410,7 +447,7 @@ void COptionMenu::takeFocus() {
   remember();  // a listener may take this menu out of its view tree
   popupOpen = true;
   PopupChoice choice;
-  if (popupHandler()) choice = popupHandler()(*this);
+  choice = popupHandler() ? popupHandler()(*this) : popUpThroughWindows(*this);
   popupOpen = false;
   COptionMenu* chosen = choice.menu;
   CMenuItem* entry = chosen && holds(chosen) ? chosen->getEntry(choice.index) : nullptr;

@@ -1,6 +1,6 @@
 // Stand-in for the editor toolkit's controls: the control base and listener,
-// parameter displays and labels, the text field and the option menu
-// (emulated through handlers a test or the host sets), knobs, sliders,
+// parameter displays and labels, the text field and the option menu (whose
+// popup is a handler a test sets, else the system's popup menu), knobs, sliders,
 // buttons, switches, movie bitmaps, splash screen and VU meter. Leaves out
 // string-conversion callbacks, 3D frames and shadows of text, circular knob
 // handles drawn as bitmaps, and animations driven by timers.
@@ -241,7 +241,8 @@ struct PopupChoice {
   long index = -1;
 };
 using PopupHandler = std::function<PopupChoice(COptionMenu& menu)>;
-/// Sets the module-wide popup handler (empty: every popup is dismissed).
+/// Sets the module-wide popup handler (empty: popups are the system's popup
+/// menus, which the host answers through the Windows layer).
 void setPopupHandler(PopupHandler handler);
 
 /// A menu shown as its current entry's title that pops up its entries when
@@ -286,7 +287,8 @@ class COptionMenu : public CParamDisplay {
   /// begins the edit, pops up (takeFocus) and answers that no moves or up
   /// are needed.
   CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
-  /// The popup: runs the popup handler. A valid choice sets the chosen
+  /// The popup: runs the popup handler, or without one the system's popup
+  /// menu (TrackPopupMenu) below the view. A valid choice sets the chosen
   /// (sub-)menu's value and tells that menu's listener. The focus is then
   /// cleared and the edit ends.
   void takeFocus() override;

@@ -1012,6 +1012,7 @@ HWND childAt(HWND h, std::size_t index) {
 }
 
 void resetGdiObjects();
+void resetMenus();
 
 WindowPicture captureWindow(HWND h) {
   WindowPicture picture;
@@ -1041,6 +1042,7 @@ void resetWindowing() {
   s.cursorShape = nullptr;
   std::memset(s.keys, 0, sizeof s.keys);
   resetGdiObjects();
+  resetMenus();
 }
 
 }  // namespace w32

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,32 @@ HWND injectChar(char character);
 void injectText(const std::string& text);
 /// Sets a key's state without sending anything (modifiers held by the user).
 void setKeyDown(int virtualKey, bool down);
+
+// --- The user's answers to menus and dialogs ---------------------------------------
+
+/// Chooses from a popup menu as the user would: given the menu and the screen
+/// point it opens at, answers the command of the chosen item, 0 to dismiss it.
+/// The menu can be read with GetMenuItemCount, GetMenuStringA, GetSubMenu,
+/// GetMenuItemID and GetMenuState while the tracker runs.
+using MenuTracker = std::function<UINT(HMENU menu, POINT where)>;
+/// The tracker every popup menu asks from now on (empty: menus are dismissed).
+void setMenuTracker(MenuTracker tracker);
+
+/// What a file dialog shows.
+struct FileDialogRequest {
+  bool save = false;             ///< a save dialog, else an open dialog
+  std::string title;
+  std::string initialFolder;
+  std::string fileName;          ///< the name it starts with
+  std::string defaultExtension;
+  std::vector<std::string> filter;  ///< name, pattern, name, pattern...
+  DWORD flags = 0;               ///< OFN_ flags
+};
+/// Answers a file dialog as the user would: true with the chosen path in
+/// `path`, false to cancel.
+using FileDialogHandler = std::function<bool(const FileDialogRequest& request, std::string& path)>;
+/// The handler every file dialog asks from now on (empty: dialogs are cancelled).
+void setFileDialogHandler(FileDialogHandler handler);
 
 // --- Message loop -----------------------------------------------------------------
 
@@ -77,8 +104,9 @@ std::string windowClassName(HWND window);
 std::size_t childCount(HWND window);
 HWND childAt(HWND window, std::size_t index);
 
-/// Destroys every window, class, hook and GDI object and resets capture,
-/// focus, activation, cursor, key state and the queue (between tests).
+/// Destroys every window, class, hook, menu and GDI object, forgets the menu
+/// tracker and the file dialog handler, and resets capture, focus,
+/// activation, cursor, key state and the queue (between tests).
 void resetWindowing();
 
 }  // namespace w32

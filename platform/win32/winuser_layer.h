@@ -3,8 +3,10 @@
 // posted, capture, focus and activation, the cursor, key state, thread mouse
 // hooks, device-independent bitmaps as heap pixel buffers, brushes and OLE's
 // initialisation. Leaves out non-client areas (a window is all client area),
-// real painting devices, menus, dialogs, wide-character calls and every hook
-// type but WH_MOUSE. One user-interface thread drives it; the host injects
+// real painting devices, menu bars and menus drawn on the screen, dialogs
+// other than the common open and save dialogs, wide-character calls and
+// every hook type but WH_MOUSE. Popup menus and the file dialogs are answered
+// by the host (as its user would) through "winhost_ui.h". One user-interface thread drives it; the host injects
 // input and pumps messages through "winhost_ui.h".
 #pragma once
 
@@ -509,6 +511,90 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
 /// Frees a bitmap or brush; false for a handle that is not one.
 BOOL DeleteObject(HGDIOBJ handle);
 HBRUSH CreateSolidBrush(COLORREF colour);
+
+// --- Popup menus --------------------------------------------------------------------------------
+
+#define MF_STRING 0x0000u
+#define MF_GRAYED 0x0001u
+#define MF_DISABLED 0x0002u
+#define MF_CHECKED 0x0008u
+#define MF_POPUP 0x0010u
+#define MF_SEPARATOR 0x0800u
+#define MF_BYCOMMAND 0x0000u
+#define MF_BYPOSITION 0x0400u
+#define TPM_LEFTALIGN 0x0000u
+#define TPM_NONOTIFY 0x0080u
+#define TPM_RETURNCMD 0x0100u
+
+HMENU CreatePopupMenu();
+/// Destroys the menu and every sub-menu appended to it.
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+/// Appends an item: with MF_SEPARATOR a separator; with MF_POPUP the menu
+/// `id` names, which this menu then owns; else a text item whose command is
+/// `id`. MF_CHECKED and MF_GRAYED (or MF_DISABLED) mark it.
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
+/// Items of the menu, -1 for no menu.
+int GetMenuItemCount(HMENU menu);
+/// The command of the item at `position`: -1 (as UINT) for a sub-menu or a
+/// position without an item, 0 for a separator.
+UINT GetMenuItemID(HMENU menu, int position);
+/// The sub-menu at `position`, null when the item opens none.
+HMENU GetSubMenu(HMENU menu, int position);
+/// Copies the item's text (at most size - 1 characters and a NUL) and
+/// answers its length; `item` is a position with MF_BYPOSITION, else a command.
+int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags);
+/// The item's MF_ flags (MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_SEPARATOR,
+/// MF_POPUP); -1 (as UINT) for no such item.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+/// Shows the menu at the screen point and waits for the user's choice: with
+/// TPM_RETURNCMD answers the chosen item's command, 0 when the menu was
+/// dismissed; without, answers whether an item was chosen and sends
+/// WM_COMMAND to `owner` (none with TPM_NONOTIFY). The host answers as its
+/// user (w32::setMenuTracker); without an answer every menu is dismissed.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+
+// --- Common file dialogs ---------------------------------------------------------------------------
+
+#define OFN_OVERWRITEPROMPT 0x00000002u
+#define OFN_HIDEREADONLY 0x00000004u
+#define OFN_NOCHANGEDIR 0x00000008u
+#define OFN_PATHMUSTEXIST 0x00000800u
+#define OFN_FILEMUSTEXIST 0x00001000u
+#define FNERR_BUFFERTOOSMALL 0x3003u
+
+struct OPENFILENAMEA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCSTR lpstrFilter;        ///< pairs of NUL-ended texts (name, pattern), ended by an empty one
+  LPSTR lpstrCustomFilter;
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;
+  LPSTR lpstrFile;           ///< in: the name to start from; out: the chosen path
+  DWORD nMaxFile;            ///< size of lpstrFile with its NUL
+  LPSTR lpstrFileTitle;
+  DWORD nMaxFileTitle;
+  LPCSTR lpstrInitialDir;
+  LPCSTR lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  LPCSTR lpstrDefExt;
+  LPARAM lCustData;
+  void* lpfnHook;
+  LPCSTR lpTemplateName;
+};
+
+/// The dialog that asks for a file to open (save): the host answers as its
+/// user (w32::setFileDialogHandler). True when a path was chosen; it is then
+/// in lpstrFile with nFileOffset and nFileExtension set. False when the user
+/// cancelled (CommDlgExtendedError 0) or the path does not fit nMaxFile
+/// (FNERR_BUFFERTOOSMALL, nothing written).
+BOOL GetOpenFileNameA(OPENFILENAMEA* request);
+BOOL GetSaveFileNameA(OPENFILENAMEA* request);
+/// Why the calling thread's last file dialog returned false; 0 for a cancel.
+DWORD CommDlgExtendedError();
 
 // --- OLE ----------------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "simhost/tool/Commands.h"
 
+#include "simhost/tool/Actions.h"
 #include "simhost/tool/AtomicFile.h"
 #include "simhost/tool/AudioFile.h"
 #include "simhost/tool/Console.h"
@@ -67,27 +68,6 @@ std::vector<float> readSideChain(const std::string& path, int32_t rate)
     return mono;
 }
 
-/// Refuses (as a command line that cannot be used) an output that is one of
-/// the files the render reads, or another output: the tool never writes over
-/// what it reads, and two outputs in one file would leave one of them.
-void checkNothingIsOverwritten(const RenderOptions& o, const std::vector<const OutputFile*>& outputs)
-{
-    const std::pair<const std::string*, const char*> inputs[] = {
-        {&o.input, "IN"},           {&o.sideChain, "the side chain"},     {&o.bank, "the bank file"},
-        {&o.preset, "the preset file"}, {&o.loadProject, "the project file read"},
-    };
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        const OutputFile& out = *outputs[i];
-        for (const auto& [path, what] : inputs)
-            if (!path->empty() && identify(*path).exists && identify(*path).sameAs(out.identity()))
-                throw UsageError(out.path() + " is " + what + " and " + (i == 0 ? "OUT" : "the project file")
-                                 + " at once; the tool never writes over a file it reads");
-        for (size_t j = 0; j < i; ++j)
-            if (outputs[j]->identity().sameAs(out.identity()))
-                throw UsageError(out.path() + " is OUT and the project file at once; give each its own file");
-    }
-}
-
 } // namespace
 
 void runRender(const RenderOptions& o, const std::string& modulePath)
@@ -99,10 +79,17 @@ void runRender(const RenderOptions& o, const std::string& modulePath)
     std::unique_ptr<OutputFile> projectOut;
     if (!o.saveProject.empty())
         projectOut = std::make_unique<OutputFile>(o.saveProject, "the project file");
+    ActionOutputs shotOuts(o.actions);
     std::vector<const OutputFile*> checked{&audioOut};
     if (projectOut)
         checked.push_back(projectOut.get());
-    checkNothingIsOverwritten(o, checked);
+    shotOuts.addTo(checked);
+    checkOutputsApart({{o.input, "IN"},
+                       {o.sideChain, "the side chain"},
+                       {o.bank, "the bank file"},
+                       {o.preset, "the preset file"},
+                       {o.loadProject, "the project file read"}},
+                      checked);
     if (o.input.empty() && !o.testSignal && !audioOut.isStream() && audioOut.identity().exists
         && holdsAudio(o.output))
         throw UsageError(o.output + " holds audio and would be replaced by a render of the built-in signal; "
@@ -131,12 +118,21 @@ void runRender(const RenderOptions& o, const std::string& modulePath)
     for (OutputFile* out : {&audioOut, projectOut.get()})
         if (out)
             out->prepare();
+    shotOuts.prepare();
 
     Audio output;
     std::vector<unsigned char> savedProject;
+    std::vector<std::vector<unsigned char>> shots;
     {
         Session session(modulePath, o, files, type, input.rate);
         simhost::Instance& instance = session.instance();
+        // The user's actions in the editor window come before the render,
+        // which plays the state they leave.
+        if (!o.actions.empty()) {
+            simhost::EditorWindow window(instance);
+            window.idle(kIdleAfterOpening);
+            runActions(window, o.actions, shots);
+        }
         if (!o.saveProject.empty()) {
             // The render starts from the state as saved: the saved values are
             // rounded (six decimals in the state, 32 bits in the controls), and
@@ -209,6 +205,7 @@ void runRender(const RenderOptions& o, const std::string& modulePath)
     std::vector<std::pair<OutputFile*, const std::vector<unsigned char>*>> writes{{&audioOut, &audioBytes}};
     if (projectOut)
         writes.emplace_back(projectOut.get(), &savedProject);
+    shotOuts.addWrites(writes, shots);
     writeOutputs(writes);
 }
 

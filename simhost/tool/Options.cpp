@@ -10,8 +10,9 @@ const std::string kMainHelp =
     "Loads the Vibrolune module through its entry points, as an audio host does.\n"
     "\n"
     "commands:\n"
-    "  render [IN] OUT   run an audio file (or the built-in test signal) through the effect\n"
-    "  info              list the module's group, effect types and controls\n"
+    "  render [IN] OUT     run an audio file (or the built-in test signal) through the effect\n"
+    "  screenshot OUT.png  picture the editor window as the host shows it, after user actions\n"
+    "  info                list the module's group, effect types and controls\n"
     "\n"
     "`vibrolune-host COMMAND --help` describes a command's options.\n";
 
@@ -51,10 +52,34 @@ const std::string kRenderHelp = std::string(
     "  --note N                hold MIDI note N (0..127) through the render\n"
     "  --sidechain FILE        side-chain input (mixed to one channel, IN's rate)\n"
     "  --save-project FILE     save the host's chunks as set up for this render\n")
-    + kSetupOptionsHelp +
+    + kSetupOptionsHelp + kActionsHelp +
     "\n"
     "Loading runs in this order: project, bank, program, preset, then each --set.\n"
+    "With --do, the editor window opens after that, the actions run in it, and it\n"
+    "closes again before the render (see `vibrolune-host screenshot --help`).\n"
     "`vibrolune-host info` lists every parameter with its names and range.\n";
+
+const std::string kScreenshotHelp = std::string(
+    "usage: vibrolune-host screenshot OUT.png [options]\n"
+    "\n"
+    "Opens the effect's editor in a host window, as a host shows it (776 x 675 in\n"
+    "the full layout, 776 x 575 in the compact one), runs the user's actions in it,\n"
+    "and writes what the window then shows as a PNG picture. The host idles for\n"
+    "one editor tick after opening the window; idle:SECONDS idles longer.\n"
+    "\n"
+    "options:\n"
+    "  --layout full|compact   the layout the window opens in (default: the one the\n"
+    "                          effect's state names; a fresh instance is compact)\n"
+    "  --type RTMN|RTST        effect type (default RTST)\n"
+    "  --rate HZ               the instance's sample rate (default 44100)\n"
+    "  --save-project FILE     save the host's chunks after the actions\n")
+    + kSetupOptionsHelp + kActionsHelp +
+    "\n"
+    "Loading runs in this order: project, bank, program, preset, then each --set;\n"
+    "then the window opens and the actions run. An action that cannot be done (a\n"
+    "point outside the window, a menu choice that no menu asks for) fails the run.\n"
+    "Example, the bypass switched on in the full layout:\n"
+    "  vibrolune-host screenshot bypass.png --layout full --do click:760,10\n";
 
 const std::string kInfoHelp =
     "usage: vibrolune-host info [options]\n"
@@ -200,7 +225,7 @@ Command parseRender(const std::vector<std::string>& args)
             continue;
         }
         if (name == "--help" || name == "-h") {
-            return Command{Command::Help, kRenderHelp, {}, {}, {}};
+            return Command{Command::Help, kRenderHelp, {}, {}, {}, {}};
         } else if (takeSetupOption(in, name, inlineValue, r, cmd.module)) {
             continue;
         } else if (name == "--no-latency-compensation") {
@@ -225,6 +250,8 @@ Command parseRender(const std::vector<std::string>& args)
             r.sideChain = in.value(name, inlineValue);
         } else if (name == "--save-project") {
             r.saveProject = in.value(name, inlineValue);
+        } else if (name == "--do") {
+            r.actions.push_back(parseAction(in.value(name, inlineValue)));
         } else {
             in.unknown(name);
         }
@@ -259,7 +286,7 @@ Command parseInfo(const std::vector<std::string>& args)
         if (name.empty())
             throw UsageError("info takes no file (see vibrolune-host info --help)");
         if (name == "--help" || name == "-h") {
-            return Command{Command::Help, kInfoHelp, {}, {}, {}};
+            return Command{Command::Help, kInfoHelp, {}, {}, {}, {}};
         } else if (name == "--json") {
             in.noValue(name, inlineValue);
             cmd.info.json = true;
@@ -276,6 +303,53 @@ Command parseInfo(const std::vector<std::string>& args)
     return cmd;
 }
 
+Command parseScreenshot(const std::vector<std::string>& args)
+{
+    Command cmd;
+    cmd.kind = Command::Screenshot;
+    ScreenshotOptions& o = cmd.screenshot;
+    std::vector<std::string> files;
+    Arguments in(args, 2, "screenshot");
+    std::string name, positional;
+    std::optional<std::string> inlineValue;
+    while (!in.done()) {
+        in.next(name, inlineValue, positional);
+        if (name == "--")
+            continue;
+        if (name.empty()) {
+            files.push_back(positional);
+            continue;
+        }
+        if (name == "--help" || name == "-h") {
+            return Command{Command::Help, kScreenshotHelp, {}, {}, {}, {}};
+        } else if (takeSetupOption(in, name, inlineValue, o, cmd.module)) {
+            continue;
+        } else if (name == "--type") {
+            o.type = parseType(in.value(name, inlineValue));
+        } else if (name == "--rate") {
+            o.rate = parseRate(in.value(name, inlineValue));
+        } else if (name == "--layout") {
+            const std::string v = in.value(name, inlineValue);
+            if (v != "full" && v != "compact")
+                throw UsageError("--layout must be full or compact, not '" + v + "'");
+            o.layout = v == "full" ? 1 : 0;
+        } else if (name == "--do") {
+            o.actions.push_back(parseAction(in.value(name, inlineValue)));
+        } else if (name == "--save-project") {
+            o.saveProject = in.value(name, inlineValue);
+        } else {
+            in.unknown(name);
+        }
+    }
+    if (files.size() != 1)
+        throw UsageError("screenshot takes one file, OUT.png, not " + std::to_string(files.size())
+                         + " (see vibrolune-host screenshot --help)");
+    o.output = files.front();
+    if (o.output.empty())
+        throw UsageError("the output file name is empty");
+    return cmd;
+}
+
 } // namespace
 
 Command parseCommandLine(const std::vector<std::string>& args)
@@ -284,11 +358,13 @@ Command parseCommandLine(const std::vector<std::string>& args)
         throw UsageError("no command given (see vibrolune-host --help)");
     const std::string& command = args[1];
     if (command == "--help" || command == "-h" || command == "help")
-        return Command{Command::Help, kMainHelp, {}, {}, {}};
+        return Command{Command::Help, kMainHelp, {}, {}, {}, {}};
     if (command == "render")
         return parseRender(args);
     if (command == "info")
         return parseInfo(args);
+    if (command == "screenshot")
+        return parseScreenshot(args);
     throw UsageError("unknown command '" + command + "' (see vibrolune-host --help)");
 }
 

@@ -1,9 +1,11 @@
 // The tool's command line: `vibrolune-host render [IN] OUT [options]`,
-// `vibrolune-host info [options]`, and --help for each. Options are written
+// `vibrolune-host screenshot OUT.png [options]`, `vibrolune-host info
+// [options]`, and --help for each. Options are written
 // `--name VALUE` or `--name=VALUE`; `--` ends them. Parsing checks every
 // value's form and range and throws UsageError with one line to show.
 #pragma once
 
+#include "simhost/tool/Actions.h"
 #include "simhost/tool/Values.h"
 
 #include <cstdint>
@@ -38,6 +40,14 @@ struct RenderOptions : SetupOptions {
     std::optional<int32_t> note;
     std::string sideChain;
     std::string saveProject;
+    std::vector<Action> actions;  ///< --do, in the editor window before the render
+};
+
+struct ScreenshotOptions : SetupOptions {
+    std::string output;
+    std::optional<int32_t> layout;  ///< 0 compact, 1 full; unset: the layout the state names
+    std::vector<Action> actions;    ///< --do, in order
+    std::string saveProject;        ///< the host's chunks after the actions
 };
 
 struct InfoOptions {
@@ -47,12 +57,13 @@ struct InfoOptions {
 };
 
 struct Command {
-    enum Kind { Help, Render, Info };
+    enum Kind { Help, Render, Info, Screenshot };
     Kind kind = Help;
     std::string helpText; ///< Help: what to print on standard output
     std::string module;   ///< --module, empty: the module built with the tool
     RenderOptions render;
     InfoOptions info;
+    ScreenshotOptions screenshot;
 };
 
 Command parseCommandLine(const std::vector<std::string>& arguments);
@@ -60,6 +71,7 @@ Command parseCommandLine(const std::vector<std::string>& arguments);
 extern const std::string kMainHelp;
 extern const std::string kRenderHelp;
 extern const std::string kInfoHelp;
+extern const std::string kScreenshotHelp;
 /// The lines of --help that describe the set-up options, for every command
 /// that takes them.
 extern const std::string kSetupOptionsHelp;

@@ -186,4 +186,20 @@ void writeOutputs(const std::vector<std::pair<OutputFile*, const std::vector<uns
         output->commit();
 }
 
+void checkOutputsApart(const std::vector<std::pair<std::string, std::string>>& inputs,
+                       const std::vector<const OutputFile*>& outputs)
+{
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const OutputFile& out = *outputs[i];
+        for (const auto& [path, what] : inputs)
+            if (!path.empty() && identify(path).exists && identify(path).sameAs(out.identity()))
+                throw UsageError(out.path() + " is " + what + " and " + out.description()
+                                 + " at once; the tool never writes over a file it reads");
+        for (size_t j = 0; j < i; ++j)
+            if (outputs[j]->identity().sameAs(out.identity()))
+                throw UsageError(out.path() + " is " + outputs[j]->description() + " and " + out.description()
+                                 + " at once; give each its own file");
+    }
+}
+
 } // namespace vltool

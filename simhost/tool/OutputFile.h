@@ -49,6 +49,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     const std::string& path() const { return given; }
+    /// What the output is, as messages name it ("OUT").
+    const std::string& description() const { return what; }
     const FileIdentity& identity() const { return id; }
     /// True when the output is written in place as a stream.
     bool isStream() const { return stream; }
@@ -71,6 +73,13 @@ private:
     mode_t mode = 0;
     std::unique_ptr<AtomicFile> file;
 };
+
+/// Refuses (as a command line that cannot be used) an output that is one of
+/// the files a command reads (`inputs`: each path, empty when not given, with
+/// what it is), or another output: the tool never writes over what it reads,
+/// and two outputs in one file would leave one of them.
+void checkOutputsApart(const std::vector<std::pair<std::string, std::string>>& inputs,
+                       const std::vector<const OutputFile*>& outputs);
 
 /// Writes each output's content, streams after files, then renames every
 /// file into place: when any write fails, no file has been replaced.

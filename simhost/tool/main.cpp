@@ -1,10 +1,12 @@
 // vibrolune-host: the simulated host on the command line. Runs audio through
-// the module (`render`) and lists what the module offers (`info`). Exit
+// the module (`render`), pictures its editor window (`screenshot`) and lists
+// what the module offers (`info`). Exit
 // status 0 on success, 1 when the work failed, 2 for a command line it cannot
 // understand; every failure is one line on standard error.
 #include "simhost/SimHost.h"
 #include "simhost/tool/Options.h"
 #include "simhost/tool/Commands.h"
+#include "simhost/tool/Screenshot.h"
 #include "simhost/tool/ToolError.h"
 
 #include <cstdio>
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
         case vltool::Command::Help: std::fputs(command.helpText.c_str(), stdout); break;
         case vltool::Command::Render: vltool::runRender(command.render, module); break;
         case vltool::Command::Info: vltool::runInfo(command.info, module); break;
+        case vltool::Command::Screenshot: vltool::runScreenshot(command.screenshot, module); break;
         }
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const vltool::UsageError& e) {

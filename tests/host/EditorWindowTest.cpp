@@ -27,6 +27,7 @@ constexpr int kPresetBoxButton[2] = {670, 10};
 constexpr int kBypassButton[2] = {760, 10};
 constexpr int kPitchKnob[2] = {111, 90};
 constexpr int kFreqText[2] = {340, 126};
+constexpr int kModeMenu[2] = {100, 37};
 
 class EditorWindowTest : public ModuleTest {
 protected:
@@ -246,6 +247,45 @@ TEST_F(EditorWindowTest, MouseWheelAndKeysReachTheEffectAndTheHost)
     // Points outside the window are refused before anything is sent.
     EXPECT_THROW(window.click(kEditorWidth, 10), std::invalid_argument);
     EXPECT_THROW(window.drag(10, 10, 0, kCompact), std::invalid_argument);
+}
+
+TEST_F(EditorWindowTest, MenusPopUpForTheHostToAnswer)
+{
+    auto instance = make(kRTST);
+    EditorWindow window(*instance);
+    // The first engine's mode menu: entry 3 is the fourth of its ten modes.
+    window.answerNextMenu({3});
+    window.click(kModeMenu[0], kModeMenu[1]);
+    EXPECT_NEAR(simhost::valueToFraction(instance->value(kModeControl)), 3.0 / 9.0, 1e-6);
+    EXPECT_NEAR(numberAfter(chunkText(instance->getChunk(kPluginChunk)), "kMode"), 3.0 / 9.0, 1e-6);
+
+    // An answer nothing asks for, or one that names no entry, is refused by
+    // the input after it, and the menu it meant is dismissed.
+    struct Case {
+        std::vector<int> path;
+        int x, y;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{42}, kModeMenu[0], kModeMenu[1], "entry 42 does not exist: the menu has entries 0 to 9"},
+        {{2, 1}, kModeMenu[0], kModeMenu[1], "entry 2 (\"Sync Fwd Old\") opens no sub-menu"},
+        {{1}, kBypassButton[0], kBypassButton[1], "no menu opened for the choice"},
+    };
+    for (const Case& c : cases) {
+        window.answerNextMenu(c.path);
+        try {
+            window.click(c.x, c.y);
+            ADD_FAILURE() << "no error for " << c.says;
+        } catch (const simhost::AnswerRefused& e) {
+            EXPECT_EQ(std::string(e.what()), c.says);
+        }
+        EXPECT_NEAR(simhost::valueToFraction(instance->value(kModeControl)), 3.0 / 9.0, 1e-6);
+    }
+    window.answerNextDialog("/nowhere");
+    EXPECT_THROW(window.click(kModeMenu[0], kModeMenu[1]), simhost::AnswerRefused) << "a menu is no file dialog";
+    // A menu with no answer given is dismissed.
+    window.click(kModeMenu[0], kModeMenu[1]);
+    EXPECT_NEAR(simhost::valueToFraction(instance->value(kModeControl)), 3.0 / 9.0, 1e-6);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The GUI editor base: it becomes the effect's editor, forwards edit
 // gestures to the host, keeps the knob mode, and drives its frame (idle,
 // draw, keys, the wheel at the cursor).
+#include <cstring>
+
 #include "Support.h"
 #include "aeffguieditor.h"
 #include "audioeffectx.h"
@@ -160,6 +162,89 @@ TEST_F(GuiEditor, TypingIntoATextFieldThroughWindowMessages) {
   EXPECT_FALSE(edit->isFieldOpen());
   EXPECT_STREQ(edit->getText(), "700");
   EXPECT_EQ(listener.changes.size(), 1u);
+  frame->forget();
+}
+
+// Without handlers of a test's own, an option menu pops up the system's
+// popup menu below itself and the file selector runs the system's dialog:
+// the host answers both, as its user would, through the Windows layer.
+TEST_F(GuiEditor, PopupsAndFileDialogsWithoutAHandlerAreTheSystems) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "Host";
+  RegisterClassExA(&wc);
+  HWND host = CreateWindowExA(0, "Host", "", WS_VISIBLE, 100, 50, 300, 300, nullptr, nullptr,
+                              nullptr, nullptr);
+  Listener listener, subListener;
+  auto* frame = new CFrame(CRect(0, 0, 200, 200), host, nullptr);
+  auto* box = new CViewContainer(CRect(20, 30, 150, 150), frame);
+  frame->addView(box);
+  auto* menu = new COptionMenu(CRect(10, 10, 60, 25), &listener, 5);
+  box->addView(menu);
+  menu->addEntry("a");
+  menu->addEntry("-");
+  menu->addEntry("b");
+  auto* sub = new COptionMenu(CRect(), &subListener, 6);
+  sub->addEntry("x");
+  sub->addEntry("y");
+  menu->addEntry(sub, "more");
+  sub->forget();
+  menu->checkEntryAlone(2);
+
+  std::vector<std::string> shown;
+  POINT where{};
+  w32::setMenuTracker([&](HMENU m, POINT at) -> UINT {
+    where = at;
+    for (int i = 0; i < GetMenuItemCount(m); ++i) {
+      char text[16] = {};
+      GetMenuStringA(m, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      shown.push_back(std::string(text) + ":" + std::to_string(GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION)));
+    }
+    return GetMenuItemID(GetSubMenu(m, 3), 1);  // "y"
+  });
+  w32::injectMouse(WM_LBUTTONDOWN, POINT{100 + 20 + 15, 50 + 30 + 15});
+  w32::injectMouse(WM_LBUTTONUP, POINT{100 + 20 + 15, 50 + 30 + 15});
+  EXPECT_EQ(shown, (std::vector<std::string>{"a:0", ":2048", "b:8", "more:16"}));
+  EXPECT_EQ(where.x, 100 + 20 + 10) << "below the menu's view, on the screen";
+  EXPECT_EQ(where.y, 50 + 30 + 25);
+  ASSERT_EQ(subListener.changes.size(), 1u) << "the sub-menu reports its own entry";
+  EXPECT_EQ(sub->getValue(), 1.f);
+  EXPECT_TRUE(listener.changes.empty());
+  w32::setMenuTracker(nullptr);
+
+  VstFileType type("Bank", "vlb", "vlb", "vlb", "vlb", "");
+  VstFileSelect request;
+  request.command = kVstFileLoad;
+  request.nbFileTypes = 1;
+  request.fileTypes = &type;
+  std::strcpy(request.title, "Select preset bank");
+  char initial[] = "~/Desktop";
+  request.initialPath = initial;
+  char buffer[32] = {};
+  request.returnPath = buffer;
+  request.sizeReturnPath = sizeof buffer;
+  w32::FileDialogRequest asked;
+  w32::setFileDialogHandler([&](const w32::FileDialogRequest& r, std::string& path) {
+    asked = r;
+    path = "/tmp/x.vlb";
+    return true;
+  });
+  CFileSelector selector(nullptr);
+  EXPECT_EQ(selector.run(&request), 1);
+  EXPECT_STREQ(buffer, "/tmp/x.vlb");
+  EXPECT_FALSE(asked.save);
+  EXPECT_EQ(asked.title, "Select preset bank");
+  EXPECT_EQ(asked.initialFolder, "~/Desktop");
+  EXPECT_EQ(asked.filter, (std::vector<std::string>{"Bank", "*.vlb"}));
+  EXPECT_EQ(asked.defaultExtension, "vlb");
+  request.command = kVstFileSave;
+  request.sizeReturnPath = 8;  // "/tmp/x.vlb" does not fit: nothing chosen
+  std::strcpy(buffer, "kept");
+  EXPECT_EQ(selector.run(&request), 0);
+  EXPECT_TRUE(asked.save);
+  EXPECT_STREQ(buffer, "kept");
+  w32::setFileDialogHandler(nullptr);
   frame->forget();
 }
 

@@ -256,50 +256,51 @@ void PlugEd::idle()
         frame->invalid();
     }
 
+    // The rest, redrawing included, runs on a new 1/30-second tick only.
     const auto tick = static_cast<int32_t>(static_cast<double>(GetTickCount()) * kTicksPerMs);
-    if (tick != lastFrameTick) {
-        lastFrameTick = tick;
-        Plug* plug = getPlug();
+    if (tick == lastFrameTick)
+        return;
+    lastFrameTick = tick;
+    Plug* plug = getPlug();
 
-        const int32_t oldY = presetBoxY;
-        if (presetBoxY != presetBoxTargetY)
-            presetBoxY += presetBoxY < presetBoxTargetY ? kPresetBoxStep : -kPresetBoxStep;
-        const CRect to = placePresetBox();
-        if (!to.isEmpty()) {
-            CRect both(to.left, oldY, to.right, oldY + to.height());
-            both.unite(to);
-            frame->invalidate(both);
-        }
+    const int32_t oldY = presetBoxY;
+    if (presetBoxY != presetBoxTargetY)
+        presetBoxY += presetBoxY < presetBoxTargetY ? kPresetBoxStep : -kPresetBoxStep;
+    const CRect to = placePresetBox();
+    if (!to.isEmpty()) {
+        CRect both(to.left, oldY, to.right, oldY + to.height());
+        both.unite(to);
+        frame->invalidate(both);
+    }
 
-        if (const int32_t at = findControl(kGUIEnvFollowerGraph, -1); at >= 0)
-            if (auto* plot = dynamic_cast<EnvPlot*>(getControl(at)))
-                plot->setDirty(true);
+    if (const int32_t at = findControl(kGUIEnvFollowerGraph, -1); at >= 0)
+        if (auto* plot = dynamic_cast<EnvPlot*>(getControl(at)))
+            plot->setDirty(true);
 
-        if (plug->takeShapesChanged()) {
-            for (int32_t graphTag : {kGUILFOGraph1, kGUILFOGraph2, kGUILFOGraph3}) {
-                const int32_t at = findControl(graphTag, -1);
-                if (at < 0)
-                    continue;
-                if (auto* graph = dynamic_cast<BezierGraph*>(getControl(at)))
-                    graph->redrawNeeded = true;
-                getControl(at)->setDirty(true);
-            }
-        }
-
-        for (int32_t i = 0; i < 18; ++i) {
-            const float modulated = limitUnit(plug->getModulatedValue(i));
-            for (int32_t at = findControl(kRingTags[i], -1); at >= 0; at = findControl(kRingTags[i], at))
-                if (auto* knob = dynamic_cast<CEQKnob*>(getControl(at)))
-                    knob->setModulationValue(modulated);
-        }
-
-        for (int32_t j = 0; j < 3; ++j) {
-            const int32_t at = findControl(kGUILFOGraph1 + j, -1);
+    if (plug->takeShapesChanged()) {
+        for (int32_t graphTag : {kGUILFOGraph1, kGUILFOGraph2, kGUILFOGraph3}) {
+            const int32_t at = findControl(graphTag, -1);
             if (at < 0)
                 continue;
             if (auto* graph = dynamic_cast<BezierGraph*>(getControl(at)))
-                graph->setPlayPosition(plug->getLFOPhase(j));
+                graph->redrawNeeded = true;
+            getControl(at)->setDirty(true);
         }
+    }
+
+    for (int32_t i = 0; i < 18; ++i) {
+        const float modulated = limitUnit(plug->getModulatedValue(i));
+        for (int32_t at = findControl(kRingTags[i], -1); at >= 0; at = findControl(kRingTags[i], at))
+            if (auto* knob = dynamic_cast<CEQKnob*>(getControl(at)))
+                knob->setModulationValue(modulated);
+    }
+
+    for (int32_t j = 0; j < 3; ++j) {
+        const int32_t at = findControl(kGUILFOGraph1 + j, -1);
+        if (at < 0)
+            continue;
+        if (auto* graph = dynamic_cast<BezierGraph*>(getControl(at)))
+            graph->setPlayPosition(plug->getLFOPhase(j));
     }
 
     if (!inIdleStuff)

@@ -62,10 +62,11 @@ public:
     bool open(void* parentWindow) override;
     /// Deletes the window and every view; the editor's own state stays.
     void close() override;
-    /// The host's idle: lays a changed layout out at once; at most 30 times a
-    /// second (by the system tick count) slides the preset box, redraws the
-    /// envelope and changed LFO graphs and moves the modulation rings and play
-    /// lines; then redraws what asked for it.
+    /// The host's idle: lays a changed layout out at once; the rest at most 30
+    /// times a second (on a new 1/30-second tick of the system tick count):
+    /// slides the preset box, redraws the envelope and changed LFO graphs,
+    /// moves the modulation rings and play lines, then redraws what asked for
+    /// it.
     void idle() override;
     /// Lays the window out in the current layout and brings every control up
     /// to date. Nothing for the layout without a window.

@@ -374,6 +374,9 @@ void EditorWindow::refresh()
     w32::pumpMessages();
     instance.idle();
     followSize();
+    // The host paints its window: the plug-in's view draws all of itself as
+    // it is now, whether or not the editor's own idle has drawn it yet.
+    instance.drawView();
 }
 
 w32::WindowPicture EditorWindow::picture()

@@ -91,8 +91,8 @@ public:
     /// clock on (the module's timers fire on the way), running the message
     /// loop and the process's idle. At least one tick for any positive time.
     void idle(double seconds);
-    /// The message loop and the process's idle once, the clock standing still:
-    /// what the editor has to redraw is drawn.
+    /// The message loop and the process's idle once, the clock standing still,
+    /// then the host paints its window: the view draws all of itself as it is.
     void refresh();
 
     /// What the window shows, after a refresh.

@@ -520,6 +520,11 @@ int32_t Instance::setViewPort(PI_Port port)
     return module.get<PI_SetViewPortProc>(kPI_SetViewPort)(proc, port);
 }
 
+void Instance::drawView()
+{
+    check(module.get<PI_DrawViewProc>(kPI_DrawView)(proc, nullptr), "drawing the view");
+}
+
 void Instance::idle()
 {
     check(module.get<PI_IdleProc>(kPI_Idle)(proc), "idle");

@@ -219,6 +219,9 @@ public:
     Rect viewRect() const;
     /// Attaches the view to a host port (null: detaches it); answers the host result.
     int32_t setViewPort(PI_Port port);
+    /// Draws the host's view of the process (all of it), as the host does
+    /// when its window is painted.
+    void drawView();
     void idle();
 
 private:

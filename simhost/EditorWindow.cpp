@@ -95,21 +95,27 @@ EditorWindow::EditorWindow(Instance& i) : instance(i)
     if (!window)
         throw HostError{kErrUnsupported, "the host window could not be made"};
     port = HostEnv_CreatePort(window, 0, 0);
-    const int32_t attached = instance.setViewPort(port);
-    if (attached != 0 || w32::childCount(window) == 0) {
-        instance.setViewPort(nullptr);
-        HostEnv_DestroyPort(port);
-        DestroyWindow(window);
-        throw HostError{attached != 0 ? attached : kErrUnsupported, "the plug-in opened no editor window"};
-    }
-    followSize();
-    refresh();
     w32::setMenuTracker([this](HMENU m, POINT) { return chooseFromMenu(m); });
     w32::setFileDialogHandler(
         [this](const w32::FileDialogRequest& asked, std::string& path) { return answerDialog(asked, path); });
+    try {
+        const int32_t attached = instance.setViewPort(port);
+        if (attached != 0 || w32::childCount(window) == 0)
+            throw HostError{attached != 0 ? attached : kErrUnsupported, "the plug-in opened no editor window"};
+        followSize();
+        refresh();
+    } catch (...) {
+        release();
+        throw;
+    }
 }
 
 EditorWindow::~EditorWindow()
+{
+    release();
+}
+
+void EditorWindow::release()
 {
     w32::setMenuTracker(nullptr);
     w32::setFileDialogHandler(nullptr);

@@ -102,6 +102,8 @@ public:
     HWND hostWindow() const { return window; }
 
 private:
+    /// Detaches the port, destroys it and the window, forgets the answers.
+    void release();
     POINT screenPoint(int x, int y) const;
     void checkInside(int x, int y, const char* what) const;
     /// Resizes the window to the view when the plug-in sent a size token since.

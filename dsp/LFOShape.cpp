@@ -1,25 +1,15 @@
 #include "dsp/LFOShape.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <locale.h>
-#include <stdlib.h>
+
+#include "numbertext/NumberText.h"
 
 namespace {
 
 // Longest field that takes part in the conversion; the rest of a longer
 // field is skipped up to its comma.
 constexpr size_t kMaxFieldLength = 59;
-
-// The C locale, so that conversions never follow the process locale (a
-// decimal comma would break every shape text). glibc hands out its static C
-// locale object here; nothing is allocated.
-locale_t cLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return locale;
-}
 
 // Converts a field as "%f" does in the C locale: leading blanks skipped, a
 // sign, a decimal or hexadecimal number, trailing characters ignored.
@@ -30,7 +20,7 @@ bool convertField(const char* field, size_t length, float& value)
     std::memcpy(text, field, length);
     text[length] = '\0';
     char* end = nullptr;
-    const float result = strtof_l(text, &end, cLocale());
+    const float result = readFloatNumberText(text, &end);
     if (end == text || !std::isfinite(result))
         return false;
     value = result;
@@ -40,9 +30,7 @@ bool convertField(const char* field, size_t length, float& value)
 // Appends v as "%f" writes it in the C locale (six decimals).
 void appendFixed(std::string& text, double v)
 {
-    char digits[64];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 6);
-    text.append(digits, r.ptr);
+    appendFixedNumberText(text, v, 6);
 }
 
 }  // namespace

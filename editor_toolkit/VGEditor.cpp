@@ -1,9 +1,7 @@
 #include "editor_toolkit/VGEditor.h"
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <new>
 
 #include "editor_toolkit/CDIB.h"
@@ -13,6 +11,7 @@
 #include "editor_toolkit/XmlReader.h"
 #include "editor_toolkit/WidgetBase.h"
 #include "editor_toolkit/WindowLayer.h"
+#include "numbertext/NumberText.h"
 
 using namespace VSTGUI;
 
@@ -24,12 +23,6 @@ namespace {
 // changes it.
 constexpr int16_t kDefaultEditorWidth = 776;
 constexpr int16_t kDefaultEditorHeight = 675;
-
-locale_t cLocale()
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
 
 }  // namespace
 
@@ -257,7 +250,7 @@ void VGEditor::setParameterFromText(int32_t index, const char* text, bool flag)
 {
     // The C library's decimal conversion, read in the C locale so a comma
     // locale does not change what "0.5" means; no number reads as 0.
-    const double value = text ? strtod_l(text, nullptr, cLocale()) : 0.0;
+    const double value = text ? readNumberText(text) : 0.0;
     effect->setParameterAutomated(index, static_cast<float>(value));
 }
 

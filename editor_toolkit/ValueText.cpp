@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
 
 #include "editor_toolkit/CDIB.h"
 #include "editor_toolkit/LayoutBuilder.h"
+#include "numbertext/NumberText.h"
 #include "editor_toolkit/VGEditor.h"
 
 using namespace VSTGUI;
@@ -18,12 +18,6 @@ constexpr uint32_t kUnitColour = 0xA68557;
 constexpr uint32_t kNumberColour = 0xFFFFFF;
 // Height of the font cells the text is centred by.
 constexpr int32_t kTextCellHeight = 7;
-
-locale_t cLocale()
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
 
 bool isNumberCharacter(char c)
 {
@@ -106,7 +100,7 @@ void CEQText::setValue(float newValue)
     refreshText(alternateDisplay || noteDisplay);
     if (noteDisplay) {
         // The effect's alternate pitch text is in cents: show whole semitones.
-        const double cents = strtod_l(text, nullptr, cLocale());
+        const double cents = readNumberText(text);
         const double semitones = std::floor(cents * 0.01 + 0.5);
         const double limited = semitones > 2147483647.0 ? 2147483647.0
                                : semitones < -2147483648.0 ? -2147483648.0

@@ -1,8 +1,6 @@
 // JSON parser (recursive descent, one function per kind of value) and printer.
 #include "framework/JSON.h"
 
-#include <locale.h>
-
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
@@ -12,25 +10,20 @@
 #include <new>
 #include <string>
 
+#include "numbertext/NumberText.h"
+
 namespace {
 
 // --- Numbers ---------------------------------------------------------------------
 
 // Number texts use '.' whatever locale the host process has chosen.
-locale_t cLocale() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return c;
-}
-
 __attribute__((format(printf, 2, 3))) void appendFormatted(std::string& out, const char* format,
                                                            ...) {
   char buffer[400];  // "%.0f" of the largest double needs 309 digits
-  const locale_t previous = uselocale(cLocale());
   va_list args;
   va_start(args, format);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  const int n = formatNumberTextV(buffer, sizeof buffer, format, args);
   va_end(args);
-  uselocale(previous);
   if (n > 0) out.append(buffer, static_cast<std::size_t>(n) < sizeof buffer ? n : sizeof buffer - 1);
 }
 
@@ -197,7 +190,7 @@ const char* jsonParseNumber(JSONItem* item, const char* text) {
     // Mantissa and exponent without the parts strtod would read otherwise.
     std::string number(digits, mantissaEnd);
     if (exponent) number.append("e").append(exponent, p);
-    value = strtod_l(number.c_str(), nullptr, cLocale());
+    value = readNumberText(number.c_str());
   }
   if (negative) value = -value;
   if (!std::isfinite(value)) return nullptr;
@@ -301,7 +294,7 @@ void jsonPrintNumber(std::string& out, const JSONItem* item) {
     // read prints the same text.
     std::string fixed;
     appendFormatted(fixed, "%f", d);
-    const double back = strtod_l(fixed.c_str(), nullptr, cLocale());
+    const double back = readNumberText(fixed.c_str());
     if (std::floor(back) == back)
       appendFormatted(out, "%d", static_cast<int>(back));  // |back| <= 1e9
     else if (std::fabs(back) <= 1.0e-6)

@@ -1,6 +1,6 @@
 #include "framework/PlugBase.h"
 
-#include <locale.h>
+#include "numbertext/NumberText.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -10,23 +10,6 @@
 bool useWheelHook = true;
 
 namespace {
-
-// Value texts are formatted with '.' as the decimal point whatever locale the
-// host process has chosen.
-locale_t cLocale() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return c;
-}
-
-__attribute__((format(printf, 3, 4))) void formatText(char* text, std::size_t size,
-                                                      const char* format, ...) {
-  const locale_t previous = uselocale(cLocale());
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, size, format, args);
-  va_end(args);
-  uselocale(previous);
-}
 
 // Copies a NUL-terminated field of `size` bytes, never more than size - 1 characters.
 void copyField(char* to, const char* from, std::size_t size) {
@@ -184,25 +167,25 @@ void PlugBase::displayValue(VstInt32 index, float value, char* text, bool altern
     case kCurveSteps:
     case kCurveSteps6:
     case kCurveSteps12:
-      formatText(t, sizeof t, "%d %s", static_cast<int>(p), info.label);
+      formatNumberText(t, sizeof t, "%d %s", static_cast<int>(p), info.label);
       break;
     case kCurveOnOff:
-      formatText(t, sizeof t, "%s", p < 0.5f ? "Off" : "On");
+      formatNumberText(t, sizeof t, "%s", p < 0.5f ? "Off" : "On");
       break;
     default:
       if (std::strcmp(info.label, "Hz") == 0) {
         if (std::fabs(p) <= 1000.f)
-          formatText(t, sizeof t, "%.0f Hz", double(p));
+          formatNumberText(t, sizeof t, "%.0f Hz", double(p));
         else
-          formatText(t, sizeof t, "%.1f kHz", p * 0.001);
+          formatNumberText(t, sizeof t, "%.1f kHz", p * 0.001);
       } else if (std::strcmp(info.label, "dB") == 0) {
-        formatText(t, sizeof t, "%.2f dB", double(p));
+        formatNumberText(t, sizeof t, "%.2f dB", double(p));
       } else if (std::strcmp(info.label, "%") == 0) {
-        formatText(t, sizeof t, "%.0f %%", double(p));
+        formatNumberText(t, sizeof t, "%.0f %%", double(p));
       } else if (std::fabs(p) < 1000.f) {
-        formatText(t, sizeof t, "%.2f %s", double(p), info.label);
+        formatNumberText(t, sizeof t, "%.2f %s", double(p), info.label);
       } else {
-        formatText(t, sizeof t, "%.0f %s", double(p), info.label);
+        formatNumberText(t, sizeof t, "%.0f %s", double(p), info.label);
       }
       break;
   }
@@ -328,7 +311,7 @@ VstPlugCategory PlugBase::getPlugCategory() { return kPlugCategEffect; }
 bool PlugBase::getOutputProperties(VstInt32 index, VstPinProperties* properties) {
   const VstInt32 outputs = cEffect.numOutputs;
   if (index >= outputs) return false;
-  formatText(properties->label, sizeof properties->label, "Output %d", index + 1);
+  formatNumberText(properties->label, sizeof properties->label, "Output %d", index + 1);
   properties->flags = kVstPinIsActive | kVstPinUseSpeaker | (outputs == 2 ? kVstPinIsStereo : 0);
   properties->arrangementType = outputs == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
   return true;
@@ -337,7 +320,7 @@ bool PlugBase::getOutputProperties(VstInt32 index, VstPinProperties* properties)
 bool PlugBase::getInputProperties(VstInt32 index, VstPinProperties* properties) {
   const VstInt32 inputs = cEffect.numInputs;
   if (index >= inputs) return false;
-  formatText(properties->label, sizeof properties->label, "Input %d", index + 1);
+  formatNumberText(properties->label, sizeof properties->label, "Input %d", index + 1);
   VstInt32 flags = kVstPinIsActive | kVstPinUseSpeaker;
   if (cEffect.numOutputs == 2) flags |= kVstPinIsStereo;
   switch (inputs) {

@@ -14,7 +14,7 @@
 namespace {
 
 struct GdiObject {
-  enum Kind { bitmap, brush } kind;
+  enum Kind { bitmap, brush } kind = bitmap;
   // Bitmap: 4 bytes per pixel, `topDown` rows as created.
   int width = 0;
   int height = 0;

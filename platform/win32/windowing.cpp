@@ -31,25 +31,25 @@ bool equalNoCase(const std::string& a, const char* b) {
 }
 
 struct WindowClass {
-  ATOM atom;
+  ATOM atom = 0;
   std::string name;
-  WNDCLASSEXA record;  // lpszClassName and lpszMenuName are not kept valid
+  WNDCLASSEXA record{};  // lpszClassName and lpszMenuName are not kept valid
 };
 
 struct Window {
-  HWND handle;
-  ATOM atom;
+  HWND handle = nullptr;
+  ATOM atom = 0;
   std::string className;
   std::string text;
-  WNDPROC procedure;
-  HINSTANCE instance;
-  HWND parent;                 // null for a top-level window
+  WNDPROC procedure = nullptr;
+  HINSTANCE instance = nullptr;
+  HWND parent = nullptr;       // null for a top-level window
   std::vector<HWND> children;  // z-order, bottom first
-  DWORD style;
-  DWORD exStyle;
+  DWORD style = 0;
+  DWORD exStyle = 0;
   LONG_PTR userData = 0;
   LONG_PTR id = 0;
-  int x, y, width, height;     // in the parent's client area, or on the screen
+  int x = 0, y = 0, width = 0, height = 0;  // in the parent's client area, or on the screen
   bool updatePending = false;
   RECT update{};
   bool destroying = false;
@@ -61,9 +61,9 @@ struct Window {
 };
 
 struct Hook {
-  HHOOK handle;
-  HOOKPROC procedure;
-  DWORD thread;
+  HHOOK handle = nullptr;
+  HOOKPROC procedure = nullptr;
+  DWORD thread = 0;
 };
 
 struct Posted {

@@ -26,18 +26,20 @@ if(VL_SANITIZE)
   target_link_options(vl_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
-# vl_library(NAME [SHARED] [SOURCES ...] [DEPS ...] [HEADERS ...] [PUBLIC_INCLUDE dir])
+# vl_library(NAME [SHARED] [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...] [HEADERS ...]
+#            [PUBLIC_INCLUDE dir])
 # Without SOURCES the folder's *.cpp and *.c files are taken. Includes are
 # written from the project root ("dsp/EQ.h"), but the root is on no include
 # path: each library has an include root of its own in the build tree
 # (include/NAME) that holds only a link to its own folder, or, with HEADERS,
 # links to those headers alone. A target sees "dsp/..." only when it links
-# dsp, directly or through a library whose own headers need it (DEPS are
-# public links). tools/include_edges checks the written edges against the
+# dsp, directly or through a library whose own headers need it: DEPS are
+# public links, for what the library's headers include; PRIVATE_DEPS serve
+# its sources alone and pass on no include folder. tools/include_edges checks the written edges against the
 # table in ARCHITECTURE.md. PUBLIC_INCLUDE adds a folder whose headers are
 # included by bare name, as the platform stand-ins' are ("windows.h").
 function(vl_library name)
-  cmake_parse_arguments(A "SHARED" "" "SOURCES;DEPS;HEADERS;PUBLIC_INCLUDE" ${ARGN})
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;DEPS;PRIVATE_DEPS;HEADERS;PUBLIC_INCLUDE" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS
       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -49,7 +51,7 @@ function(vl_library name)
   endif()
   vl_include_root(${name} "${A_HEADERS}")
   target_include_directories(${name} PUBLIC ${A_PUBLIC_INCLUDE})
-  target_link_libraries(${name} PUBLIC vl_options ${A_DEPS})
+  target_link_libraries(${name} PUBLIC vl_options ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
 # vl_include_root(TARGET HEADERS): the target's include root, include/TARGET,

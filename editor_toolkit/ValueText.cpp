@@ -6,8 +6,8 @@
 
 #include "editor_toolkit/CDIB.h"
 #include "editor_toolkit/LayoutBuilder.h"
-#include "numbertext/NumberText.h"
 #include "editor_toolkit/VGEditor.h"
+#include "numbertext/NumberText.h"
 
 using namespace VSTGUI;
 

@@ -1,11 +1,10 @@
 #include "framework/PlugBase.h"
 
-#include "numbertext/NumberText.h"
-
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "numbertext/NumberText.h"
 
 bool useWheelHook = true;
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -99,6 +98,23 @@ bool allows(const Row& row, const std::string& targetFolder, const std::string& 
 
 std::string shown(const std::string& folder) { return folder.empty() ? "." : folder; }
 
+// The name of an include directive on `line` ("#include <x>" or "#include
+// \"x\"", blanks allowed around '#'), with `quoted` telling which form; false
+// for any other line.
+bool includeOf(const std::string& line, std::string& name, bool& quoted) {
+  size_t p = line.find_first_not_of(" \t");
+  if (p == std::string::npos || line[p] != '#') return false;
+  p = line.find_first_not_of(" \t", p + 1);
+  if (p == std::string::npos || line.compare(p, 7, "include") != 0) return false;
+  p = line.find_first_not_of(" \t", p + 7);
+  if (p == std::string::npos || (line[p] != '"' && line[p] != '<')) return false;
+  quoted = line[p] == '"';
+  const size_t close = line.find(quoted ? '"' : '>', p + 1);
+  if (close == std::string::npos || close == p + 1) return false;
+  name = line.substr(p + 1, close - p - 1);
+  return true;
+}
+
 }  // namespace
 
 bool parseTable(const std::string& text, Table& table, std::string& error) {
@@ -161,7 +177,6 @@ int checkTree(const std::string& rootText, const std::string& tablePath, std::os
   }
 
   const fs::path root = fs::absolute(rootText).lexically_normal();
-  static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
   std::set<std::string> unlistedFolders;
   int findings = 0;
   for (const fs::path& file : sourceFiles(root)) {
@@ -181,9 +196,10 @@ int checkTree(const std::string& rootText, const std::string& tablePath, std::os
     int number = 0;
     while (std::getline(in, line)) {
       ++number;
-      std::smatch match;
-      if (!std::regex_search(line, match, includeLine)) continue;
-      const std::string target = resolve(root, table, file, match[1] == "\"", match[2]);
+      std::string name;
+      bool quoted = false;
+      if (!includeOf(line, name, quoted)) continue;
+      const std::string target = resolve(root, table, file, quoted, name);
       if (target.empty()) continue;
       const int targetOwner = ownerOf(table, target);
       if (targetOwner == owner) continue;

@@ -307,7 +307,7 @@ void collectDirty(const CViewContainer* c, CPoint origin, std::vector<CView*>& v
     if (!v->isVisible()) continue;
     if (v->isDirty()) {
       views.push_back(v);
-      CRect r(v->getViewSize());
+      CRect r(v->getDrawnArea());
       r.offset(origin.h, origin.v);
       rects.push_back(r);
     }

@@ -24,7 +24,7 @@ void CView::draw(CDrawContext* context) {
   setDirty(false);
 }
 
-void CView::invalid() { invalidRect(size); }
+void CView::invalid() { invalidRect(getDrawnArea()); }
 
 void CView::invalidRect(const CRect& rect) {
   if (!pParentFrame || !bVisible) return;
@@ -208,7 +208,7 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect) {
   for (CCView* n = pFirstView; n; n = n->pNext) {
     CView* v = n->pView;
     if (!v->isVisible()) continue;
-    CRect part(v->getViewSize());
+    CRect part(v->getDrawnArea());
     part.bound(local);
     if (part.isEmpty()) continue;
     CRect childClip(part);

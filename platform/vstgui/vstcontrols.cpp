@@ -684,6 +684,19 @@ CRect CSlider::handleRect() const {
   return r;
 }
 
+CRect CSlider::getDrawnArea() const {
+  CRect travel(0, 0, widthOfSlider, heightOfSlider);
+  travel.offset(size.left + offsetHandle.h, size.top + offsetHandle.v);
+  if (horizontal()) travel.right += rangeHandle;
+  else travel.bottom += rangeHandle;
+  CRect area(size);
+  return area.unite(travel);
+}
+
+bool CSlider::hitTest(const CPoint& where, const long buttons) {
+  return CControl::hitTest(where, buttons) || where.isInside(handleRect());
+}
+
 float CSlider::valueAt(CCoord along) const {
   const CCoord start = horizontal() ? size.left + offsetHandle.h : size.top + offsetHandle.v;
   float fraction = rangeHandle > 0 ? static_cast<float>(along - start) / rangeHandle : 0.f;

@@ -389,6 +389,11 @@ class CSlider : public CControl {
   CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
   bool onWheel(const CPoint& where, const float& distance, const long& buttons) override;
   bool isTypeOf(const char* type) const override;
+  /// The view's rectangle and wherever the handle can be: a handle range as
+  /// long as the view puts the handle past the view's end at the maximum.
+  CRect getDrawnArea() const override;
+  /// The mouseable area, or the handle where it is.
+  bool hitTest(const CPoint& where, const long buttons = -1) override;
 
   virtual void setFreeClick(bool val) { bFreeClick = val; }
   bool getFreeClick() const { return bFreeClick; }

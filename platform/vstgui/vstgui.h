@@ -473,6 +473,11 @@ class CView : public CBaseObject {
     return rect;
   }
   const CRect& getViewSize() const { return size; }
+  /// The part of the parent this view draws on, in parent coordinates: its
+  /// rectangle, or more for a view that draws past it (a slider's handle at
+  /// the end of its travel). Drawing is clipped to it, and a redraw of the
+  /// view covers it.
+  virtual CRect getDrawnArea() const { return size; }
   virtual void setMouseableArea(const CRect& rect) { mouseableArea = rect; }
   virtual CRect& getMouseableArea(CRect& rect) const {
     rect = mouseableArea;

@@ -100,10 +100,26 @@ public:
     void readEditorState(JSONItem* tree, bool isPreset) override;
 
     // --- commands (PlugEdCommands.cpp) ------------------------------------------
-    /// A control changed.
+    /// A control changed: acts by its tag (selectors, the top bar's commands,
+    /// typed note values and LFO rates, the per-program editor values, the
+    /// preset box through `presetCommand`); every other value goes to the
+    /// effect as an automated change.
     void valueChanged(VSTGUI::CControl* control) override;
+    /// Gives the LFO of graph `graphTag` (kGUILFOGraph1..3) a shape of kind
+    /// `kind`: 0..4 the built-in Square, Triangle, Saw, RevSaw and Sine, 5..7
+    /// a new random shape; any other kind (8 is the drawn one) changes
+    /// nothing. Nothing without that graph.
+    virtual void applyShapePreset(int32_t graphTag, int32_t kind);
 
     // --- preset menu (PlugEdPresets.cpp) ----------------------------------------
+    /// A command of the preset box, as `valueChanged` lets it through: a
+    /// choice in the preset menu or one of its sub-menus (kGUIPresetMenu,
+    /// `control` the menu that reports it), bank and preset export and import
+    /// (kGUISave, kGUILoad, kGUISavePreset, kGUILoadPreset, on a press),
+    /// stepping back and forward through the programs (kGUIPresetPrev,
+    /// kGUIPresetNext), renaming the program (kGUIPresetName, `control` the
+    /// text field).
+    virtual void presetCommand(int32_t tag, VSTGUI::CControl* control);
     /// Fills the open layout's preset menu (found by refreshAll).
     virtual void rebuildPresetMenu();
     /// The preset tree alone, without a menu.
@@ -146,6 +162,18 @@ private:
     VSTGUI::CRect placePresetBox();
     /// The value the controls of `index` show for the stored `value`.
     float shownValue(int32_t index, float value);
+
+    // Commands (PlugEdCommands.cpp).
+    /// Shows the setup page on its credits tab; nothing without the setup window.
+    void showCredits();
+    /// Flat values into the engine whose page is shown.
+    void flattenShownEngine();
+    /// Every setting of one engine into the other.
+    void copyEngine(bool toSecond);
+    /// A note value typed for the synchronised delay into `target`.
+    void typedDelayNote(VSTGUI::CControl* control, int32_t target);
+    /// A rate typed for LFO `lfo` (0..2).
+    void typedLFORate(VSTGUI::CControl* control, int32_t lfo);
 };
 
 /// Appends the entries of a layout menu text to `menu`: the text is cut at

@@ -7,3 +7,5 @@
 void PlugEd::rebuildPresetMenu() {}
 
 void PlugEd::buildPresetTree() {}
+
+void PlugEd::presetCommand(int32_t, VSTGUI::CControl*) {}

@@ -10,7 +10,8 @@
 //    not centred), optionally with the same crossfade.
 //
 // A delay of d samples means the sample written d sample periods before the
-// write that follows the read. Every read stays inside the ring, whatever
+// write that follows the read; the sample 0 periods old is not in the ring
+// yet and reads as silence. Every read stays inside the ring, whatever
 // the position: positions are limited to 0 .. size - 1 - taps (NaN reads at
 // 0). The ring holds one second at its rate plus 1024 spare entries, more
 // than the engine's longest delay (one second) and its taps need.
@@ -57,13 +58,22 @@ public:
     void setSmoothing(double coefficient) noexcept { smoothing = coefficient; }
 
     /// Stores one sample at the write index and advances it (once per
-    /// sample, after the read).
+    /// sample, after the read). The entry the next write fills is cleared:
+    /// it stands for the sample not yet written, 0 samples old, which a read
+    /// below one sample reaches (the smoothed delay rising from 0 towards
+    /// the engine's 1-sample minimum never quite gets there, and a new
+    /// line's first fade runs at delay 0). It reads as silence, as in a
+    /// freshly cleared ring, never as the sample a whole ring old that it
+    /// held; no read takes that sample (ages stop at size - 1).
     void write(double sample) noexcept
     {
         buffer[writeIndex] = sample;
         if (writeIndex >= size - kGuard)
             buffer[writeIndex - size] = sample;  // guard mirror in front
         writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0;
+        buffer[writeIndex] = 0.0;
+        if (writeIndex >= size - kGuard)
+            buffer[writeIndex - size] = 0.0;
     }
 
     /// Delay control, once per sample: the target becomes D and the smoothed
@@ -88,7 +98,7 @@ private:
     friend struct DelayLineProbe;
 
     /// Entry `age` samples old, for age in 0..size (0 and size name the
-    /// entry the next write replaces).
+    /// entry the next write replaces, which holds 0).
     double sampleAt(int32_t age) const noexcept
     {
         const int32_t index = writeIndex - age;

@@ -68,7 +68,7 @@ TEST(DelayLine, ReadsAreExactOnDcAndRamps)
     DelayLine line;
     fill(line, 60000, [](int) { return 0.7; });
     for (const Method& m : kPlainReads)
-        for (double p : {0.0, 0.25, 3.5, 100.125, 44099.9})
+        for (double p : {1.0, 1.25, 3.5, 100.125, 44099.9})
             EXPECT_NEAR(m.read(line, p), 0.7, 1e-14) << m.name << " at " << p;
 
     // A ramp: the sample d old is (count - d) / 8, for fractional d too.
@@ -199,6 +199,48 @@ TEST(DelayLine, CrossfadeBetweenDelays)
         EXPECT_EQ(out[firstFadeEnd + 1], -200.0);  // the fade ends: from becomes to
         EXPECT_NEAR(out[firstFadeEnd + 2], -200.0 - 1.0, 1e-9);  // the waiting target fades in
     }
+}
+
+// A read below one sample reaches the sample not yet written, which reads as
+// silence, never as the sample written a whole ring earlier that its entry
+// held: the smoothed delay rising from 0 towards the engine's 1-sample
+// minimum (it approaches 1 from below and stays there), and the first fade of
+// a new line, which runs at delay 0 (here for longer than the ring).
+TEST(DelayLine, ReadsBelowOneSampleNeverReturnTheOldestSample)
+{
+    struct Case {
+        const char* name;
+        double smoothing;
+        std::function<double(DelayLine&)> read;
+    };
+    const Case cases[] = {
+        {"all-pass", 0.002, [](DelayLine& l) { return l.readAllpass(); }},
+        {"linear", 1e-5, [](DelayLine& l) { return l.readLinear(true, 0.0); }},
+        {"lagrange 7", 1e-5, [](DelayLine& l) { return l.readLagrange(7, true, 0.0); }},
+    };
+    for (const Case& k : cases) {
+        DelayLine line;  // the smoothed delay starts at 0
+        DelayLineProbe probe(line);
+        probe.smoothing = k.smoothing;
+        std::vector<double> out;
+        for (int n = 0; n < probe.size + 100; ++n) {
+            line.setDelay(1.0);
+            out.push_back(k.read(line));
+            line.write(n == 0 ? 1.0 : 0.0);  // a click, then silence
+        }
+        EXPECT_LT(probe.delay, 1.0) << k.name;
+        double late = 0.0;
+        for (size_t n = probe.size - 100; n < out.size(); ++n)
+            late = std::max(late, std::fabs(out[n]));
+        EXPECT_LT(late, 1e-12) << k.name;
+    }
+    // The all-pass read at the minimum passes the click one sample late.
+    DelayLine line;
+    line.setDelay(1.0);
+    line.readAllpass();
+    line.write(1.0);
+    line.setDelay(1.0);
+    EXPECT_EQ(line.readAllpass(), 1.0);
 }
 
 // The ring holds one second at its rate and 1024 spare entries, so the

@@ -285,6 +285,35 @@ TEST(ShifterEngine, DelayRangeAtEverySampleRate) {
     }
 }
 
+// A click passes once and never comes back one ring length (rate + 1024
+// samples) later: with the default delay, the all-pass read at 0 ms (the
+// 1-sample minimum, which the smoothed delay approaches from below), and with
+// a crossfading read whose first fade, from delay 0, outlasts the ring (1 Hz
+// delay smoothing).
+TEST(ShifterEngine, MinimumDelayGivesNoEchoOneRingLater) {
+    struct Case { int delayMode; double smoothingHz; };
+    const Case cases[] = {{0, 100.0}, {1, 1.0}, {2, 1.0}};
+    const int rate = 44100;
+    const size_t ring = static_cast<size_t>(rate) + 1024;
+    for (const Case& k : cases) {
+        auto s = makeEngine(kModes[4], rate);
+        s->setDelayMode(k.delayMode);
+        s->setCharacter(0.0, 0.0, k.smoothingHz / rate);
+        s->setTopology(0, 0, 4);  // the mix takes the delay output
+        const size_t frames = ring + 2000;
+        Signals c(frames);
+        std::fill(c.outputMix.begin(), c.outputMix.end(), 0.5);  // shifter and delay alike
+        std::vector<double> left(frames, 0.0);
+        left[1000] = 1.0;
+        run(*s, left, nullptr, c, {512});
+        double direct = 0.0, late = 0.0;
+        for (size_t i = 1000; i < 1500; ++i) direct = std::max(direct, std::fabs(left[i]));
+        for (size_t i = 1000 + ring - 500; i < frames; ++i) late = std::max(late, std::fabs(left[i]));
+        EXPECT_GT(direct, 0.4) << "delay mode " << k.delayMode;
+        EXPECT_LT(late, 1e-9) << "delay mode " << k.delayMode;
+    }
+}
+
 // Filter frequencies up to 22 kHz stay stable at sample rates far below
 // 44.1 kHz, in every type and order the engine selects and every place the
 // filter takes in the chain. The feedback is saturated (distortion 1), so a

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,18 @@ TEST(PlugEdLifecycle, OpeningAgainRebuildsAndKeepsTheSetupPageAndThePresetBox)
     setup->setValue(1.0f);
     rig.editor->valueChanged(setup);
     EXPECT_FALSE(page(rig, kGUISetup, 1)->isVisible());
+}
+
+// The effect deletes its editor when it goes; a window still open then is
+// closed and freed with it (LeakSanitizer sees what would be left).
+TEST(PlugEdLifecycle, AnEffectDeletedWithItsWindowOpenFreesTheWindow)
+{
+    auto plug = std::make_unique<Plug>(nullptr);
+    auto* editor = new PlugEd(plug.get());
+    editor->open(nullptr);
+    ASSERT_NE(editor->getFrame(), nullptr);
+    EXPECT_EQ(plug->getEditor(), editor);
+    plug.reset();
 }
 
 TEST(PlugEdLifecycle, TypedValues)

@@ -5,11 +5,9 @@
 #include "editor/PlugEd.h"
 #include "editor/PlugEdFactory.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <new>
 #include <windows.h>
 
@@ -29,6 +27,7 @@
 #include "framework/GlobalSettings.h"
 #include "framework/JSON.h"
 #include "framework/ParameterNames.h"
+#include "numbertext/NumberText.h"
 #include "vstcontrols.h"
 
 using namespace VSTGUI;
@@ -69,12 +68,6 @@ constexpr size_t kTypedTextLength = 31;
 float limitUnit(float v)
 {
     return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // NaN gives 0
-}
-
-locale_t cLocale()
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
 }
 
 // The integer at the start of `text` (blanks, a sign, digits), saturated to
@@ -393,7 +386,7 @@ void PlugEd::setParameterFromText(int32_t index, const char* text, bool alternat
             *k = '.';
             factor = 1000.0;
         }
-        plain = strtod_l(typed, nullptr, cLocale()) * factor;
+        plain = readNumberText(typed) * factor;
     }
     // "inf" and "nan" read as numbers, and a long digit string overflows.
     if (!std::isfinite(plain) || std::fabs(plain) > 3.0e38)

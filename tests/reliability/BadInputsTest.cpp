@@ -200,19 +200,54 @@ std::vector<Input> mutations(const std::string& seedName, const Bytes& seed, Rng
     return c;
 }
 
+// What every input of a corpus is limited to: 64 MB more peak memory than
+// before it and its deadline; a decompression bomb 1.5 GB (the inflater stops
+// at its 64 MiB cap).
+constexpr int64_t kInputMemoryKb = 64 * 1024;
+constexpr int64_t kBombMemoryKb = 1536 * 1024;
+
+bool isBomb(const Input& input) { return input.deadline > 2.0; }
+
+CaseRun corpusCases(const std::vector<Input>& inputs)
+{
+    CaseRun run;
+    run.name = [&inputs](int i) { return inputs[static_cast<size_t>(i)].name; };
+    run.deadlineSeconds = [&inputs](int i) {
+        // setChunk's own deadline plus the checks around it, more under the sanitizers.
+        return (inputs[static_cast<size_t>(i)].deadline + 2.0) * (sanitizerBuild() ? 5.0 : 1.0);
+    };
+    run.memoryLimitKb = [&inputs](int i) { return isBomb(inputs[static_cast<size_t>(i)]) ? kBombMemoryKb : kInputMemoryKb; };
+    run.isBomb = [&inputs](int i) { return isBomb(inputs[static_cast<size_t>(i)]); };
+    run.artifact = [&inputs](int i) {
+        const Bytes& b = inputs[static_cast<size_t>(i)].bytes;
+        std::printf("  input saved as %s\n", saveArtifact("b1-input", b.data(), b.size()).c_str());
+    };
+    return run;
+}
+
+// The corpus through setChunk, case by case (each input in a child that may
+// crash alone). Everything is built inside each child from the run's seed.
 void runCorpus(const char* group, bool withMutations, bool asPreset)
 {
-    runGroup(group, 900, [=] {
-        CellTally tally(group, 20);
-        Rng rng = rngFor(group);
-        FpuMode mode(true);
-        EffectRig rig(48000);
-        buildRandomState(rig.plug(), rng);
-        const Bytes bank = chunkOf(rig.plug(), false);
-        const Bytes preset = chunkOf(rig.plug(), true);
+    std::unique_ptr<EffectRig> rig;
+    std::unique_ptr<CellTally> tally;
+    std::vector<Input> inputs;
+    Rng rng(0);
+    CaseRun run = corpusCases(inputs);
+    run.setup = [&] {
+        tally = std::make_unique<CellTally>(group, 20);
+        rng = rngFor(group);
+        rig = std::make_unique<EffectRig>(48000);
+        atGroupEnd([&] {
+            rig.reset();
+            tally.reset();
+        });
+        buildRandomState(rig->plug(), rng);
+        const Bytes bank = chunkOf(rig->plug(), false);
+        const Bytes preset = chunkOf(rig->plug(), true);
         std::string bankText;
         chunkParses(bank, &bankText);
-        std::vector<Input> inputs;
+        inputs.clear();
         if (withMutations) {
             for (auto& i : mutations("packed bank", bank, rng, 300, true))
                 inputs.push_back(std::move(i));
@@ -223,54 +258,46 @@ void runCorpus(const char* group, bool withMutations, bool asPreset)
         } else {
             inputs = fixedCorpus(bank, preset, bankText, rng);
         }
-        const int64_t baselineKb = residentKb();
-        for (const Input& input : inputs) {
-            const double inputStart = nowSeconds();
-            {
-                ++figures().inputsTried;
-                const std::string what = input.name + (asPreset ? " as a preset" : " as a bank");
-                const StateSnapshot before = snapshotOf(rig.plug());
-                const bool parses = chunkParses(input.bytes, nullptr, true);
-                const double start = nowSeconds();
-                applyChunk(rig.plug(), input.bytes, asPreset);
-                const double spent = nowSeconds() - start;
-                std::string failure;
-                if (spent > std::max(input.deadline, 0.5) * (sanitizerBuild() ? 5.0 : 1.0))
-                    failure = "setChunk took " + std::to_string(spent) + " s";
-                const StateSnapshot after = snapshotOf(rig.plug());
-                if (!parses) {
-                    ++figures().rejectedInputs;
-                    int64_t fields = 0;
-                    std::string first;
-                    const CompareScope exact{0.0f, true, true, true, true};
-                    if (compareStates(before, after, exact, &fields, &first) != 0) {
-                        ++figures().stateChangesOnReject;
-                        failure = "refused input changed the state: " + first;
-                    }
-                } else {
-                    for (const std::string& name : after.names)
-                        if (name.size() > 23)
-                            failure = "a name of " + std::to_string(name.size()) + " characters";
-                    const Bytes c1 = chunkOf(rig.plug(), false);
-                    if (!chunkParses(c1))
-                        failure = "the save after it does not parse";
-                    applyChunk(rig.plug(), c1, false);
-                    if (byteDifferences(c1, chunkOf(rig.plug(), false)) != 0)
-                        failure = "the save after it is not a fixed point of save after load";
-                }
-                const std::string render = renderNoise(rig, 0.0, 512, Layout::StereoSideChain, true, rng, 1, 1);
-                if (failure.empty() && !render.empty())
-                    failure = render;
-                figures().peakRssGrowthKb = std::max(figures().peakRssGrowthKb, residentKb() - baselineKb);
-                if (!tally.cell(failure.empty(), what + ": " + failure))
-                    saveArtifact("b1-input", input.bytes.data(), input.bytes.size());
+        return static_cast<int>(inputs.size());
+    };
+    run.body = [&](int index) {
+        FpuMode mode(true);
+        Plug& plug = rig->plug();
+        const Input& input = inputs[static_cast<size_t>(index)];
+        ++figures().inputsTried;
+        const std::string what = input.name + (asPreset ? " as a preset" : " as a bank");
+        const StateSnapshot before = snapshotOf(plug);
+        const bool parses = chunkParses(input.bytes, nullptr, true);
+        applyChunk(plug, input.bytes, asPreset);
+        std::string failure;
+        const StateSnapshot after = snapshotOf(plug);
+        if (!parses) {
+            ++figures().rejectedInputs;
+            int64_t fields = 0;
+            std::string first;
+            const CompareScope exact{0.0f, true, true, true, true};
+            if (compareStates(before, after, exact, &fields, &first) != 0) {
+                ++figures().stateChangesOnReject;
+                failure = "refused input changed the state: " + first;
             }
-            if (std::getenv("VL_B1_TIMES") && nowSeconds() - inputStart > 0.2)
-                std::printf("  %s: %.2f s\n", input.name.c_str(), nowSeconds() - inputStart);
+        } else {
+            for (const std::string& name : after.names)
+                if (name.size() > 23)
+                    failure = "a name of " + std::to_string(name.size()) + " characters";
+            const Bytes c1 = chunkOf(plug, false);
+            if (!chunkParses(c1))
+                failure = "the save after it does not parse";
+            applyChunk(plug, c1, false);
+            if (byteDifferences(c1, chunkOf(plug, false)) != 0)
+                failure = "the save after it is not a fixed point of save after load";
         }
-        std::printf("%s: %zu inputs, peak RSS +%lld kB\n", group, inputs.size(),
-                    static_cast<long long>(figures().peakRssGrowthKb));
-    });
+        const std::string render = renderNoise(*rig, 0.0, 512, Layout::StereoSideChain, true, rng, 1, 1);
+        if (failure.empty() && !render.empty())
+            failure = render;
+        if (!tally->cell(failure.empty(), what + ": " + failure))
+            saveArtifact("b1-input", input.bytes.data(), input.bytes.size());
+    };
+    runCases(group, run);
 }
 
 // The fixed corpus through the host's chunk record: each input the payload
@@ -280,10 +307,16 @@ void runCorpus(const char* group, bool withMutations, bool asPreset)
 // parses and restores to itself; the next render passes the output check.
 void runCorpusThroughHost(const char* group)
 {
-    runGroup(group, 900, [=] {
-        CellTally tally(group, 20);
-        Rng rng = rngFor(group);
-        FpuMode mode(true);
+    std::unique_ptr<simhost::Module> module;
+    HostInstance instance;
+    std::unique_ptr<CellTally> tally;
+    std::vector<Input> inputs;
+    std::vector<unsigned char> header;
+    Rng rng(0);
+    CaseRun run = corpusCases(inputs);
+    run.setup = [&] {
+        tally = std::make_unique<CellTally>(group, 20);
+        rng = rngFor(group);
         std::string bankText;
         Bytes bank, preset;
         {
@@ -293,65 +326,62 @@ void runCorpusThroughHost(const char* group)
             preset = chunkOf(rig.plug(), true);
             chunkParses(bank, &bankText);
         }
-        const std::vector<Input> inputs = fixedCorpus(bank, preset, bankText, rng);
-        auto module = loadModule();
-        auto instance = instantiate(*module, kRTST, 48000);
+        inputs = fixedCorpus(bank, preset, bankText, rng);
+        module = loadModule();
+        instance = instantiate(*module, kRTST, 48000);
+        atGroupEnd([&] {
+            instance.reset();
+            module.reset();
+            tally.reset();
+        });
         for (int32_t i = 2; i <= instance->controlCount(); ++i)
             instance->setValue(i, static_cast<int32_t>(rng.next()));
-        const std::vector<unsigned char> header = [&] {
-            const auto r = instance->getChunk(kPluginChunk);
-            return std::vector<unsigned char>(r.begin(), r.begin() + kChunkHeader);
-        }();
-        Buffers in(3, 512), out(2, 512);
-        const int64_t baselineKb = residentKb();
-        int64_t refused = 0;
-        for (const Input& input : inputs) {
-            ++figures().inputsTried;
-            std::vector<unsigned char> record = header;
-            record.insert(record.end(), input.bytes.begin(), input.bytes.end());
-            const int32_t word = static_cast<int32_t>(record.size());
-            std::memcpy(record.data(), &word, sizeof word);
-            const bool parses = chunkParses(input.bytes, nullptr, true);
-            const auto valuesBefore = controlValues(*instance);
-            const auto before = instance->getChunk(kPluginChunk);
-            const double start = nowSeconds();
-            const int32_t result = instance->setChunk(kPluginChunk, record);
-            const double spent = nowSeconds() - start;
-            std::string failure;
-            if (spent > std::max(input.deadline, 0.5) * (sanitizerBuild() ? 5.0 : 1.0))
-                failure = "setChunk took " + std::to_string(spent) + " s";
-            const auto after = instance->getChunk(kPluginChunk);
-            figures().bytesCompared += static_cast<int64_t>(before.size());
-            if (!parses) {
-                ++figures().rejectedInputs;
-                ++refused;
-                const int64_t differences = byteDifferences(before, after);
-                figures().byteDifferences += differences;
-                if (differences != 0 || controlValues(*instance) != valuesBefore) {
-                    ++figures().stateChangesOnReject;
-                    failure = "the refused record changed the state (" + std::to_string(differences)
-                        + " bytes of the re-save differ, result " + std::to_string(result) + ")";
-                }
-            } else if (!chunkParses(payloadOf(after))) {
-                failure = "the record saved after it does not parse";
-            } else {
-                instance->setChunk(kPluginChunk, after);
-                const int64_t differences = byteDifferences(after, instance->getChunk(kPluginChunk));
-                figures().byteDifferences += differences;
-                if (differences != 0)
-                    failure = "the record saved after it is not a fixed point of save after load";
+        const auto r = instance->getChunk(kPluginChunk);
+        header.assign(r.begin(), r.begin() + kChunkHeader);
+        return static_cast<int>(inputs.size());
+    };
+    run.body = [&](int index) {
+        FpuMode mode(true);
+        const Input& input = inputs[static_cast<size_t>(index)];
+        ++figures().inputsTried;
+        std::vector<unsigned char> record = header;
+        record.insert(record.end(), input.bytes.begin(), input.bytes.end());
+        const int32_t word = static_cast<int32_t>(record.size());
+        std::memcpy(record.data(), &word, sizeof word);
+        const bool parses = chunkParses(input.bytes, nullptr, true);
+        const auto valuesBefore = controlValues(*instance);
+        const auto before = instance->getChunk(kPluginChunk);
+        const int32_t result = instance->setChunk(kPluginChunk, record);
+        std::string failure;
+        const auto after = instance->getChunk(kPluginChunk);
+        figures().bytesCompared += static_cast<int64_t>(before.size());
+        if (!parses) {
+            ++figures().rejectedInputs;
+            const int64_t differences = byteDifferences(before, after);
+            figures().byteDifferences += differences;
+            if (differences != 0 || controlValues(*instance) != valuesBefore) {
+                ++figures().stateChangesOnReject;
+                failure = "the refused record changed the state (" + std::to_string(differences)
+                    + " bytes of the re-save differ, result " + std::to_string(result) + ")";
             }
-            fillNoise(in, 3, 512, rng);
-            const RenderOutcome o = hostRender(*instance, in, out, 512, 48000, true);
-            if (failure.empty() && (!o.check.ok() || o.overDeadline))
-                failure = "render: " + std::string(o.overDeadline ? "missed its deadline " : "") + o.check.first;
-            figures().peakRssGrowthKb = std::max(figures().peakRssGrowthKb, residentKb() - baselineKb);
-            if (!tally.cell(failure.empty(), input.name + " in a host record: " + failure))
-                saveArtifact("b1-host-record", record.data(), record.size());
+        } else if (!chunkParses(payloadOf(after))) {
+            failure = "the record saved after it does not parse";
+        } else {
+            instance->setChunk(kPluginChunk, after);
+            const int64_t differences = byteDifferences(after, instance->getChunk(kPluginChunk));
+            figures().byteDifferences += differences;
+            if (differences != 0)
+                failure = "the record saved after it is not a fixed point of save after load";
         }
-        std::printf("%s: %zu records, %lld refused, peak RSS +%lld kB\n", group, inputs.size(),
-                    static_cast<long long>(refused), static_cast<long long>(figures().peakRssGrowthKb));
-    });
+        Buffers in(3, 512), out(2, 512);
+        fillNoise(in, 3, 512, rng);
+        const RenderOutcome o = hostRender(*instance, in, out, 512, 48000, true);
+        if (failure.empty())
+            failure = describeHostRender(o, 512);
+        if (!tally->cell(failure.empty(), input.name + " in a host record: " + failure))
+            saveArtifact("b1-host-record", record.data(), record.size());
+    };
+    runCases(group, run);
 }
 
 // Values a chunk may store for a normalised parameter and no control can set

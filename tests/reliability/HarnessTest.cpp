@@ -2,6 +2,9 @@
 // the allocation counter sees C and C++ allocations inside a render scope
 // only, and a child that crashes, aborts, fails or hangs is reported as such.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include <sys/mman.h>
 
 #include <csignal>
 #include <cmath>
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 #include "harness/AllocCounter.h"
@@ -108,9 +112,9 @@ TEST(Harness, ChildEndingsAreTellable)
     for (const Case& c : cases) {
         Figures f;
         const ChildResult r = runChild(c.expected == ChildResult::TimedOut ? 0.3 : 30.0, c.body, &f);
-        // A sanitizer catches a segfault itself, reports it and exits with 1.
+        // A sanitizer catches a segfault itself, reports it and exits with its own code.
         const bool caughtBySanitizer = sanitizerBuild() && c.expected == ChildResult::Crashed
-            && r.kind == ChildResult::Failed;
+            && r.kind == ChildResult::SanitizerReport;
         EXPECT_TRUE(r.kind == c.expected || caughtBySanitizer) << c.what << ": " << r.describe();
     }
 }
@@ -128,6 +132,75 @@ TEST(Harness, ChildFiguresReachTheParentEvenAfterACrash)
     EXPECT_EQ(r.kind, ChildResult::Crashed);
     EXPECT_EQ(f.cellsRun, 3);
     EXPECT_EQ(f.cellsPassed, 2);
+}
+
+// Bad-input cases run one after the other in children: a case that
+// crashes, trips a sanitizer or hangs is one crash of the figure and the run
+// goes on with the next case in a new child; a case that grows the peak
+// resident set beyond its limit fails the group; the other cases run once.
+TEST(Harness, CasesThatCrashHangOrGrowAreCountedAndTheRunGoesOn)
+{
+    if (std::getenv("VL_NO_FORK"))
+        GTEST_SKIP() << "runs children";
+    enum What { Fine, Aborts, Segfaults, Hangs, Grows };
+    struct Run {
+        std::vector<What> cases;
+        int64_t crashes;
+        bool fails;
+    };
+    const Run runs[] = {
+        {{Fine, Fine, Fine}, 0, false},
+        {{Fine, Aborts, Fine}, 1, true},
+        {{Hangs, Fine, Segfaults, Fine}, 2, true},
+        {{Fine, Grows, Fine}, 0, true},
+    };
+    // Which cases ran to their end, in memory the children share.
+    void* shared = mmap(nullptr, sizeof(int) * 8, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    int* finished = static_cast<int*>(shared);
+    for (const Run& r : runs) {
+        std::fill(finished, finished + 8, 0);
+        CaseRun run;
+        run.setup = [&r] { return static_cast<int>(r.cases.size()); };
+        run.deadlineSeconds = [](int) { return 0.5; };
+        run.memoryLimitKb = [](int) { return int64_t{64} * 1024; };
+        run.body = [&](int i) {
+            ++figures().inputsTried;
+            switch (r.cases[static_cast<size_t>(i)]) {
+            case Fine: break;
+            case Aborts: std::abort();
+            case Segfaults: std::raise(SIGSEGV); break;
+            case Hangs: for (;;) pause();
+            case Grows: {
+                std::vector<char> big(size_t{100} << 20, 1);
+                sink = big.data();
+                break;
+            }
+            }
+            ++finished[i];
+        };
+        Figures f;
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            runCases("harness cases", run, &f);
+        }
+        const std::string at = "run of " + std::to_string(r.cases.size()) + " cases with " + std::to_string(r.crashes)
+            + " crashes";
+        EXPECT_EQ(f.inputCrashes, r.crashes) << at;
+        EXPECT_EQ(f.inputsTried, static_cast<int64_t>(r.cases.size())) << at;
+        EXPECT_EQ(f.groupFailures, r.fails ? 1 : 0) << at;
+        EXPECT_EQ(failures.size() > 0, r.fails) << at;
+        for (size_t i = 0; i < r.cases.size(); ++i) {
+            const bool ends = r.cases[i] == Fine || r.cases[i] == Grows;
+            EXPECT_EQ(finished[i], ends ? 1 : 0) << at << ", case " << i;
+            if (r.cases[i] == Grows) {
+                EXPECT_GE(f.peakRssGrowthKb, 90 * 1024) << at;
+            }
+        }
+    }
+    munmap(shared, sizeof(int) * 8);
 }
 
 TEST(Harness, StreamsReplayFromTheSeed)

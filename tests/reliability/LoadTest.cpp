@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <malloc.h>
+
 #include "framework/SystemServices.h"
 #include "winhost.h"
 
@@ -15,7 +17,7 @@ namespace {
 double soakMinutes()
 {
     const char* m = std::getenv("VL_SOAK_MINUTES");
-    return m && *m ? std::atof(m) : 0.5;
+    return m && *m ? std::atof(m) : 10.0;
 }
 
 int nightlyOr(int ci, int nightly)
@@ -24,19 +26,38 @@ int nightlyOr(int ci, int nightly)
     return n && std::strcmp(n, "1") == 0 ? nightly : ci;
 }
 
-// With a LevelWatch, the level is reported, not gated (see LevelWatch).
+// With a LevelWatch, the level is measured, not gated (see LevelWatch).
 std::string renderFailure(const RenderOutcome& o, int frames, LevelWatch* watch = nullptr)
 {
-    if (watch) {
-        const bool level = watch->observe(o.check);
-        if (o.check.okIgnoringLevel() && level && !o.overDeadline)
-            return {};
-        return "render of " + std::to_string(frames) + ": " + (o.overDeadline ? "missed its deadline " : "")
-            + (level ? o.check.first : std::string("level"));
-    }
-    if (o.check.ok() && !o.overDeadline)
+    if (!watch)
+        return describeHostRender(o, frames);
+    watch->observe(o.check);
+    if (o.check.okIgnoringLevel() && !o.overDeadline)
         return {};
     return "render of " + std::to_string(frames) + ": " + (o.overDeadline ? "missed its deadline " : "") + o.check.first;
+}
+
+// The resident set, after the allocator gave back its free pages (so that
+// the order in which instances went does not count, only what stays).
+int64_t settledResidentKb()
+{
+    malloc_trim(0);
+    return residentKb();
+}
+
+// The resident set stays within 1 MB of what the first cycles of the same
+// work left (the allocator's pools settle over the first two passes through
+// the three rates). Gated in the plain build; under AddressSanitizer freed
+// memory waits in its quarantine, so the resident set there says nothing
+// about the effect.
+std::string residentGrowth(const char* what, int64_t firstKb)
+{
+    const int64_t grown = settledResidentKb() - firstKb;
+    std::printf("L1 %s: resident set %+lld kB after the first cycles%s\n", what, static_cast<long long>(grown),
+                sanitizerBuild() ? " (not gated under the sanitizer's allocator)" : "");
+    if (sanitizerBuild() || grown <= 1024)
+        return {};
+    return std::string(what) + ": the resident set grew by " + std::to_string(grown) + " kB after the first cycles";
 }
 
 TEST(Load, InstantiateAndDestroy)
@@ -48,7 +69,7 @@ TEST(Load, InstantiateAndDestroy)
         auto module = loadModule();
         const int32_t rates[] = {44100, 48000, 96000};
         Buffers in(3, 256), out(2, 256);
-        int64_t firstCycleKb = 0;
+        int64_t firstKb = 0;
         const int cycles = nightlyOr(50, 200);
         for (int k = 0; k < cycles; ++k) {
             for (OSType type : {kRTMN, kRTST}) {
@@ -58,10 +79,13 @@ TEST(Load, InstantiateAndDestroy)
                 const RenderOutcome o = hostRender(*instance, in, out, 256, rate, true);
                 tally.cell(o.check.ok(), simhost::fourCCText(type) + " cycle " + std::to_string(k) + ": " + renderFailure(o, 256));
             }
-            if (k == 0)
-                firstCycleKb = residentKb();
+            if (k == 5)
+                firstKb = settledResidentKb();
         }
-        for (int round = 0; round < nightlyOr(5, 20); ++round) {
+        const std::string single = residentGrowth("one instance at a time", firstKb);
+        tally.cell(single.empty(), single);
+        const int rounds = nightlyOr(5, 20);
+        for (int round = 0; round < rounds; ++round) {
             std::vector<HostInstance> alive;
             for (int n = 0; n < 16; ++n) {
                 alive.push_back(instantiate(*module, n % 2 ? kRTST : kRTMN, rates[n % 3]));
@@ -75,9 +99,11 @@ TEST(Load, InstantiateAndDestroy)
                 const size_t victim = static_cast<size_t>(rng.range(0, static_cast<int>(alive.size()) - 1));
                 alive.erase(alive.begin() + static_cast<long>(victim));
             }
+            if (round == 1)
+                firstKb = settledResidentKb();
         }
-        std::printf("L1: resident set %+lld kB after the first cycle (reported)\n",
-                    static_cast<long long>(residentKb() - firstCycleKb));
+        const std::string sixteen = residentGrowth("16 alive at once", firstKb);
+        tally.cell(sixteen.empty(), sixteen);
         EXPECT_EQ(module->close(), 0);
     });
 }
@@ -210,12 +236,24 @@ TEST(Load, Soak)
         }
         figures().soakSeconds += done / 48000.0;
         tally.cell(failure.empty(), "soak: " + failure);
-        std::printf("L3: %.1f min of audio in %lld blocks, %lld render-thread allocations%s, resident set %+lld kB "
-                    "after the first minute, %lld blocks beyond +48 dBFS, largest |output| %.0f (reported)\n",
-                    done / 48000.0 / 60.0, static_cast<long long>(blocks), static_cast<long long>(allocations),
-                    alloc::available() ? "" : " (not counted in this build)",
-                    static_cast<long long>(startKb ? residentKb() - startKb : 0),
-                    static_cast<long long>(watch.loudBlocks), watch.largest);
+        // Growth of the resident set after the first minute: under 1 MB per
+        // hour of audio, with 128 kB for the granularity of pages. Gated in
+        // the plain build (the sanitizer's allocator keeps freed memory in its
+        // quarantine); not measured for a soak of 2 minutes or less.
+        const double measuredHours = (done / 48000.0 - 60.0) / 3600.0;
+        std::string growth = "not measured (a soak of 2 minutes or less)";
+        if (startKb && measuredHours >= 1.0 / 60.0) {
+            const int64_t grown = residentKb() - startKb;
+            const int64_t bound = std::max<int64_t>(128, static_cast<int64_t>(1024.0 * measuredHours));
+            growth = std::to_string(grown) + " kB after the first minute (bound " + std::to_string(bound) + " kB"
+                + (sanitizerBuild() ? ", not gated under the sanitizer's allocator)" : ")");
+            tally.cell(sanitizerBuild() || grown <= bound, "soak: the resident set grew by " + growth);
+        }
+        figures().byDesignAllocations += allocations;
+        std::printf("L3: %.1f min of audio in %lld blocks; resident set %s; %lld render-thread allocations by "
+                    "program changes and random shapes%s (measured)\n",
+                    done / 48000.0 / 60.0, static_cast<long long>(blocks), growth.c_str(),
+                    static_cast<long long>(allocations), alloc::available() ? "" : " (not counted in this build)");
     });
 }
 

@@ -14,6 +14,13 @@
 
 #include "harness/Harness.h"
 
+// A sanitizer that ends a child with a report exits with a code of its own
+// (rel::kSanitizerExitCode), so the harness tells the report from a failed
+// check.
+static_assert(rel::kSanitizerExitCode == 98, "the options below say 98");
+extern "C" const char* __asan_default_options() { return "exitcode=98"; }
+extern "C" const char* __ubsan_default_options() { return "exitcode=98:print_stacktrace=1"; }
+
 int main(int argc, char** argv)
 {
     rel::setProgramName(argv[0]);

@@ -43,15 +43,6 @@ void accountBytes(const Bytes& a, const Bytes& b, const std::string& what)
     }
 }
 
-// The re-save of a loaded chunk. Gated: the saves settle, the save of a
-// fresh instance that loaded the re-save is byte-identical to it, or, when
-// the printer's choice of format moved a value across a boundary (a value
-// that prints as "1.000000" or "0.000001" reads back as one that prints as
-// "1" or "1.000000e-06": ValueNearAFormatBoundaryReSavesIdentically),
-// one save later. Reported: how often the first re-save differs from the
-// chunk loaded and how often one more load was needed.
-int64_t firstResavesDiffering = 0, firstResaves = 0, secondLoadsNeeded = 0;
-
 Bytes saveAfterLoad(const Bytes& chunk, bool preset, int program)
 {
     EffectRig c(44100);
@@ -61,31 +52,14 @@ Bytes saveAfterLoad(const Bytes& chunk, bool preset, int program)
     return chunkOf(c.plug(), preset);
 }
 
-void checkSettles(const Bytes& c2, bool preset, int program, const std::string& what)
-{
-    Bytes c3 = saveAfterLoad(c2, preset, program);
-    if (c3 == c2) {
-        accountBytes(c2, c3, what);
-        return;
-    }
-    ++secondLoadsNeeded;
-    accountBytes(c3, saveAfterLoad(c3, preset, program), what + " (after a second load)");
-}
-
+// The re-save of a loaded chunk, gated: the save of the instance that loaded
+// c1 is byte-identical to c1, and so is the save of a fresh instance that
+// loaded that save.
 void checkResave(const Bytes& c1, Plug& loaded, bool preset, const std::string& what)
 {
     const Bytes c2 = chunkOf(loaded, preset);
-    ++firstResaves;
-    if (c1 != c2)
-        ++firstResavesDiffering;
-    checkSettles(c2, preset, loaded.getProgram(), what);
-}
-
-void reportResaves(const char* group)
-{
-    std::printf("%s: %lld of %lld first re-saves differ from the chunk loaded, %lld needed a second load to settle "
-                "(reported)\n", group, static_cast<long long>(firstResavesDiffering), static_cast<long long>(firstResaves),
-                static_cast<long long>(secondLoadsNeeded));
+    accountBytes(c1, c2, what + " (first save against the chunk loaded)");
+    accountBytes(c2, saveAfterLoad(c2, preset, loaded.getProgram()), what + " (the save after it, in a fresh instance)");
 }
 
 TEST(NothingLost, BankRoundTripIntoFreshInstance)
@@ -113,7 +87,6 @@ TEST(NothingLost, BankRoundTripIntoFreshInstance)
                 return;
             }
         }
-        reportResaves("N1");
     });
 }
 
@@ -188,7 +161,6 @@ TEST(NothingLost, RoundTripVariants)
                     + std::to_string(a.plug().getParameter(i));
         }
         account(differences, fields, "single-parameter restores", first);
-        reportResaves("N1 variants");
     });
 }
 
@@ -246,7 +218,6 @@ TEST(NothingLost, GeneratedJsonSettlesAfterOneLoad)
             if (::testing::Test::HasFailure())
                 return;
         }
-        reportResaves("N1 generated JSON");
     });
 }
 

@@ -78,8 +78,22 @@ TEST(ParameterText, ValueTextValueRoundTrip)
                     const TextNumber shown = readText(text);
                     std::string failure;
                     if (!shown.ok) {
-                        // A named setting: the text of the value it names is the text.
-                        failure = text == effectText(plug, i, v) ? "" : "the text of a setting is not stable";
+                        // A named setting: exactly one step shows the name,
+                        // and reading the name back selects the setting shown.
+                        int named = -1, matches = 0;
+                        for (int step = 0; step < std::max(steps, 1); ++step)
+                            if (effectText(plug, i, stepValue(plug, i, step)) == text) {
+                                named = step;
+                                ++matches;
+                            }
+                        if (steps == 0)
+                            failure = "a continuous parameter shows no number";
+                        else if (matches != 1)
+                            failure = std::to_string(matches) + " steps show this name";
+                        else if (plug.toPlain(i, stepValue(plug, i, named)) != plug.toPlain(i, v))
+                            failure = "read back as step " + std::to_string(named) + " (plain "
+                                + std::to_string(plug.toPlain(i, stepValue(plug, i, named))) + ", shown for "
+                                + std::to_string(plug.toPlain(i, v)) + ")";
                     } else if (steps == 0) {
                         // Continuous: the number shown is the plain value to
                         // within one display step, and reading it back lands

@@ -1,5 +1,7 @@
 #include "harness/Harness.h"
 
+#include "harness/OutputCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -7,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cinttypes>
 #include <csignal>
@@ -174,22 +178,41 @@ void Figures::add(const Figures& o)
     inputCrashes += o.inputCrashes;
     stateChangesOnReject += o.stateChangesOnReject;
     rejectedInputs += o.rejectedInputs;
-    if (o.peakRssGrowthKb > peakRssGrowthKb)
-        peakRssGrowthKb = o.peakRssGrowthKb;
+    peakRssGrowthKb = std::max(peakRssGrowthKb, o.peakRssGrowthKb);
+    peakBombRssGrowthKb = std::max(peakBombRssGrowthKb, o.peakBombRssGrowthKb);
     fieldsCompared += o.fieldsCompared;
     fieldDifferences += o.fieldDifferences;
     bytesCompared += o.bytesCompared;
     byteDifferences += o.byteDifferences;
     leakReports += o.leakReports;
+    largestRandomLevel = std::max(largestRandomLevel, o.largestRandomLevel);
+    loudRandomBlocks += o.loudRandomBlocks;
+    denormalSlowdown = std::max(denormalSlowdown, o.denormalSlowdown);
+    subnormalOutputs += o.subnormalOutputs;
+    largestUngatedClick = std::max(largestUngatedClick, o.largestUngatedClick);
+    byDesignAllocations += o.byDesignAllocations;
 }
 
 Figures& figures() { return currentFigures ? *currentFigures : localFigures(); }
+
+void LevelWatch::observe(const CheckResult& r)
+{
+    if (r.peak > largest)
+        largest = r.peak;
+    if (r.overLevel > 0)
+        ++loudBlocks;
+    Figures& f = figures();
+    if (r.peak > f.largestRandomLevel)
+        f.largestRandomLevel = r.peak;
+    if (r.overLevel > 0)
+        ++f.loudRandomBlocks;
+}
 
 const Figures& totalFigures() { return totals(); }
 
 std::vector<std::string> summaryLines(const Figures& f)
 {
-    char line[512];
+    char line[768];
     std::vector<std::string> out;
     std::snprintf(line, sizeof line, "load held: %s failures in %s instantiations, %s editor cycles, %.3f h audio%s",
                   withCommas(f.groupFailures).c_str(), withCommas(f.instances).c_str(),
@@ -200,10 +223,11 @@ std::vector<std::string> summaryLines(const Figures& f)
                   withCommas(f.cellsRun).c_str());
     out.emplace_back(line);
     std::snprintf(line, sizeof line,
-                  "bad inputs tried: %s (%s crashes, %s state changes on reject of %s rejected, peak +%.0f MB)",
+                  "bad inputs tried: %s (%s crashes, hangs or sanitizer reports, %s state changes on reject of %s "
+                  "rejected, peak +%.1f MB per input, +%.0f MB per decompression bomb)",
                   withCommas(f.inputsTried).c_str(), withCommas(f.inputCrashes).c_str(),
                   withCommas(f.stateChangesOnReject).c_str(), withCommas(f.rejectedInputs).c_str(),
-                  static_cast<double>(f.peakRssGrowthKb) / 1024.0);
+                  static_cast<double>(f.peakRssGrowthKb) / 1024.0, static_cast<double>(f.peakBombRssGrowthKb) / 1024.0);
     out.emplace_back(line);
     std::snprintf(line, sizeof line,
                   "nothing lost: %s fields round-tripped, %s differences, %s bytes re-saved, %s byte differences, "
@@ -211,6 +235,15 @@ std::vector<std::string> summaryLines(const Figures& f)
                   withCommas(f.fieldsCompared).c_str(), withCommas(f.fieldDifferences).c_str(),
                   withCommas(f.bytesCompared).c_str(), withCommas(f.byteDifferences).c_str(),
                   withCommas(f.leakReports).c_str(), sanitizerBuild() ? "" : " (no leak checker in this build)");
+    out.emplace_back(line);
+    std::snprintf(line, sizeof line,
+                  "measured against the design (reported, not gated): largest level under random settings %.0f "
+                  "(%s blocks beyond the bound), denormal input %.2f x the time of noise, %s subnormal outputs "
+                  "without flush-to-zero, largest click of an unsmoothed parameter %.2f, %s render-thread "
+                  "allocations of by-design events",
+                  f.largestRandomLevel, withCommas(f.loudRandomBlocks).c_str(), f.denormalSlowdown,
+                  withCommas(f.subnormalOutputs).c_str(), f.largestUngatedClick,
+                  withCommas(f.byDesignAllocations).c_str());
     out.emplace_back(line);
     return out;
 }
@@ -223,9 +256,13 @@ void writeFigures(const Figures& f, const std::string& path)
         << "\ncellsPassed=" << f.cellsPassed << "\ninputsTried=" << f.inputsTried
         << "\ninputCrashes=" << f.inputCrashes << "\nstateChangesOnReject=" << f.stateChangesOnReject
         << "\nrejectedInputs=" << f.rejectedInputs << "\npeakRssGrowthKb=" << f.peakRssGrowthKb
+        << "\npeakBombRssGrowthKb=" << f.peakBombRssGrowthKb
         << "\nfieldsCompared=" << f.fieldsCompared << "\nfieldDifferences=" << f.fieldDifferences
         << "\nbytesCompared=" << f.bytesCompared << "\nbyteDifferences=" << f.byteDifferences
-        << "\nleakReports=" << f.leakReports << "\nsanitizer=" << (sanitizerBuild() ? 1 : 0) << "\n";
+        << "\nleakReports=" << f.leakReports << "\nlargestRandomLevel=" << f.largestRandomLevel
+        << "\nloudRandomBlocks=" << f.loudRandomBlocks << "\ndenormalSlowdown=" << f.denormalSlowdown
+        << "\nsubnormalOutputs=" << f.subnormalOutputs << "\nlargestUngatedClick=" << f.largestUngatedClick
+        << "\nbyDesignAllocations=" << f.byDesignAllocations << "\nsanitizer=" << (sanitizerBuild() ? 1 : 0) << "\n";
 }
 
 std::string ChildResult::describe() const
@@ -236,11 +273,13 @@ std::string ChildResult::describe() const
     case Crashed: return std::string("crashed (signal ") + std::to_string(detail) + ", " + strsignal(detail) + ")";
     case TimedOut: return "missed its deadline (hang)";
     case Leaked: return "leaked memory (LeakSanitizer report above)";
+    case SanitizerReport: return "ended with a sanitizer report (above)";
     }
     return "?";
 }
 
-ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, Figures* figuresOut)
+ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, Figures* figuresOut,
+                     const std::function<bool()>& overdue)
 {
     constexpr int kLeakExit = 97;
     void* shared = mmap(nullptr, sizeof(Figures), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -307,7 +346,7 @@ ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, 
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid)
             break;
-        if (nowSeconds() > deadline) {
+        if (nowSeconds() > deadline || (overdue && overdue())) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             result = {ChildResult::TimedOut, 0};
@@ -320,6 +359,8 @@ ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, 
             result = {ChildResult::Crashed, WTERMSIG(status)};
         else if (WIFEXITED(status) && WEXITSTATUS(status) == kLeakExit)
             result = {ChildResult::Leaked, kLeakExit};
+        else if (WIFEXITED(status) && WEXITSTATUS(status) == kSanitizerExitCode)
+            result = {ChildResult::SanitizerReport, kSanitizerExitCode};
         else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
             result = {ChildResult::Failed, WEXITSTATUS(status)};
     }
@@ -329,16 +370,131 @@ ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, 
     return result;
 }
 
+namespace {
+
+// Bad-input groups are named B1..B4: a crash, hang or sanitizer report of
+// their child is a crash of the bad-input figure.
+bool isBadInputGroup(const std::string& name)
+{
+    return name.size() > 1 && name[0] == 'B' && std::isdigit(static_cast<unsigned char>(name[1]));
+}
+
+bool endedBadly(const ChildResult& r)
+{
+    return r.kind == ChildResult::Crashed || r.kind == ChildResult::TimedOut || r.kind == ChildResult::SanitizerReport;
+}
+
+}  // namespace
+
 void runGroup(const std::string& name, double deadlineSeconds, const std::function<void()>& body)
 {
     Figures f;
     const ChildResult result = runChild(deadlineSeconds, body, &f);
     if (result.kind != ChildResult::Passed) {
         ++f.groupFailures;
+        if (isBadInputGroup(name) && endedBadly(result))
+            ++f.inputCrashes;
         ADD_FAILURE() << "group " << name << " " << result.describe() << "\n  seed 0x" << std::hex << runSeed()
                       << std::dec << "\n  replay: " << replayCommand();
     }
     totals().add(f);
+}
+
+namespace {
+
+// Where the children of a case run are; in memory shared with the parent.
+struct CaseProgress {
+    int count = -1;          ///< the number of cases, once a child's set-up told
+    int next = 0;            ///< the first case not yet finished
+    int current = -1;        ///< the case running, -1 before the first
+    double started = 0.0;    ///< when it started
+    double deadline = 0.0;   ///< its seconds
+    char name[200] = {};     ///< its name
+    int overMemory = 0;      ///< cases that grew the peak resident set beyond their limit
+};
+
+}  // namespace
+
+void runCases(const std::string& group, const CaseRun& run, Figures* figuresOut)
+{
+    void* shared = mmap(nullptr, sizeof(CaseProgress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        ADD_FAILURE() << "mmap for the case progress failed";
+        return;
+    }
+    CaseProgress* progress = new (shared) CaseProgress();
+    auto nameOf = [&run](int i) { return run.name ? run.name(i) : "case " + std::to_string(i); };
+    Figures total;
+    bool failed = false;
+    while (progress->count < 0 || progress->next < progress->count) {
+        progress->current = -1;
+        auto body = [&] {
+            progress->count = run.setup();
+            for (int i = progress->next; i < progress->count; ++i) {
+                const std::string name = nameOf(i);
+                std::snprintf(progress->name, sizeof progress->name, "%s", name.c_str());
+                const bool measured = resetPeakResident();
+                const int64_t before = residentKb();
+                progress->deadline = run.deadlineSeconds ? run.deadlineSeconds(i) : 10.0;
+                progress->started = nowSeconds();
+                progress->current = i;
+                run.body(i);
+                const int64_t grown = measured ? std::max<int64_t>(0, peakResidentKb() - before) : 0;
+                int64_t& peak = run.isBomb && run.isBomb(i) ? figures().peakBombRssGrowthKb : figures().peakRssGrowthKb;
+                peak = std::max(peak, grown);
+                if (run.memoryLimitKb && grown > run.memoryLimitKb(i)) {
+                    ++progress->overMemory;
+                    std::printf("%s: %s: the peak resident set grew by %lld MB (limit %lld MB)\n", group.c_str(),
+                                name.c_str(), static_cast<long long>(grown / 1024),
+                                static_cast<long long>(run.memoryLimitKb(i) / 1024));
+                }
+                progress->next = i + 1;
+            }
+        };
+        auto overdue = [progress] {
+            return progress->current >= 0 && nowSeconds() - progress->started > progress->deadline;
+        };
+        Figures f;
+        // The child's own deadline covers its set-up; each case has its own.
+        const ChildResult result = runChild(3600.0, body, &f, overdue);
+        total.add(f);
+        if (result.kind == ChildResult::Passed)
+            continue;
+        failed = true;
+        if (progress->count >= 0 && progress->next >= progress->count)
+            continue;  // every case ran; the child's own checks (or LeakSanitizer) reported the failure
+        const int at = progress->current;
+        if (at < progress->next) {
+            ADD_FAILURE() << "group " << group << " " << result.describe() << " outside its cases (at case "
+                          << progress->next << ")\n  replay: " << replayCommand();
+            break;
+        }
+        // It ended inside case `at`: that case failed, the next child goes on after it.
+        if (endedBadly(result))
+            ++total.inputCrashes;
+        if (run.artifact)
+            runChild(120.0, [&] {
+                run.setup();
+                run.artifact(at);
+            }, nullptr);
+        ADD_FAILURE() << group << ": " << progress->name << " " << result.describe() << "\n  seed 0x" << std::hex
+                      << runSeed() << std::dec << "\n  replay: " << replayCommand();
+        progress->next = at + 1;
+    }
+    if (progress->overMemory > 0) {
+        failed = true;
+        ADD_FAILURE() << group << ": " << progress->overMemory << " cases grew the peak resident set beyond their limit";
+    }
+    if (failed) {
+        ++total.groupFailures;
+        ADD_FAILURE() << "group " << group << " failed (above)\n  seed 0x" << std::hex << runSeed() << std::dec
+                      << "\n  replay: " << replayCommand();
+    }
+    if (figuresOut)
+        *figuresOut = total;
+    else
+        totals().add(total);
+    munmap(shared, sizeof(CaseProgress));
 }
 
 void atGroupEnd(std::function<void()> cleanup) { groupEndHooks().push_back(std::move(cleanup)); }
@@ -420,6 +576,37 @@ int64_t residentKb()
         std::fclose(f);
     }
     return static_cast<int64_t>(resident) * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+namespace {
+
+int64_t statusField(const char* field)
+{
+    int64_t kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t n = std::strlen(field);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, n) == 0) {
+                kb = std::atoll(line + n);
+                break;
+            }
+        std::fclose(f);
+    }
+    return kb;
+}
+
+}  // namespace
+
+int64_t peakResidentKb() { return statusField("VmHWM:"); }
+
+bool resetPeakResident()
+{
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
 }
 
 bool sanitizerBuild() { return VL_ASAN != 0; }

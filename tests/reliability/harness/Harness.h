@@ -59,16 +59,25 @@ struct Figures {
     int64_t cellsPassed = 0;
     // bad inputs tried
     int64_t inputsTried = 0;
-    int64_t inputCrashes = 0;
+    int64_t inputCrashes = 0;  ///< bad-input cases that crashed, tripped a sanitizer or hung
     int64_t stateChangesOnReject = 0;
     int64_t rejectedInputs = 0;
-    int64_t peakRssGrowthKb = 0;
+    int64_t peakRssGrowthKb = 0;      ///< largest growth of the peak resident set over one input
+    int64_t peakBombRssGrowthKb = 0;  ///< the same for decompression bombs (bounded apart)
     // nothing lost
     int64_t fieldsCompared = 0;
     int64_t fieldDifferences = 0;
     int64_t bytesCompared = 0;
     int64_t byteDifferences = 0;
     int64_t leakReports = 0;
+    // measured where a validator's criterion collides with the specified
+    // design: reported under their own names, never counted as passed
+    double largestRandomLevel = 0.0;   ///< largest |output| under random settings
+    int64_t loudRandomBlocks = 0;      ///< blocks beyond the level bound under random settings
+    double denormalSlowdown = 0.0;     ///< render time of denormal input over that of noise (FTZ off)
+    int64_t subnormalOutputs = 0;      ///< subnormal output samples with FTZ off
+    double largestUngatedClick = 0.0;  ///< click ratio of a parameter the engines apply unsmoothed
+    int64_t byDesignAllocations = 0;   ///< render-thread allocations of the events the design places there
 
     void add(const Figures& other);
 };
@@ -86,7 +95,7 @@ void writeFigures(const Figures& f, const std::string& path);
 
 /// How a child ended.
 struct ChildResult {
-    enum Kind { Passed, Failed, Crashed, TimedOut, Leaked } kind = Passed;
+    enum Kind { Passed, Failed, Crashed, TimedOut, Leaked, SanitizerReport } kind = Passed;
     int detail = 0;  ///< exit code or signal number
     std::string describe() const;
 };
@@ -96,9 +105,39 @@ struct ChildResult {
 /// child's GoogleTest failures count as a failure of the group.
 void runGroup(const std::string& name, double deadlineSeconds, const std::function<void()>& body);
 
-/// The bare mechanism: body in a child, how it ended (used by runGroup and
-/// by the harness's own tests).
-ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, Figures* figuresOut);
+/// The bare mechanism: body in a child, how it ended (used by runGroup,
+/// runCases and the harness's own tests). `overdue`, when set, is asked
+/// while the child runs; true ends it as a hang.
+ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, Figures* figuresOut,
+                     const std::function<bool()>& overdue = nullptr);
+
+/// The exit code of a child that a sanitizer ended with a report (set in the
+/// test program's sanitizer default options).
+constexpr int kSanitizerExitCode = 98;
+
+/// One bad-input group run case by case, everything inside child processes:
+/// each child calls `setup` (which answers the number of cases) and then runs
+/// the cases in order from where the last child stopped. A case that crashes
+/// its child, ends it with a sanitizer report or overruns its deadline counts
+/// as one crash of the bad-input figure and one failure of the group (with the
+/// case's name and the replay command; `artifact`, when set, then runs in a
+/// fresh child after `setup` to save the case's input); a new child goes on
+/// with the next case. Around each case the child measures the growth of its
+/// peak resident set over its resident set before the case (the kernel's
+/// peak, reset through /proc/self/clear_refs), adds it to the figures
+/// (decompression bombs apart) and gates it at the case's memory limit.
+struct CaseRun {
+    std::function<int()> setup;
+    std::function<void(int)> body;
+    std::function<std::string(int)> name;
+    std::function<double(int)> deadlineSeconds;  ///< default 10 s
+    std::function<int64_t(int)> memoryLimitKb;   ///< default none
+    std::function<bool(int)> isBomb;             ///< default none
+    std::function<void(int)> artifact;
+};
+/// The run's figures go to the process's totals, or to *figuresOut instead
+/// (the harness's own tests).
+void runCases(const std::string& group, const CaseRun& run, Figures* figuresOut = nullptr);
 
 /// Runs `cleanup` when the current group's body has ended (the child leaves
 /// with _exit, so static destructors do not run there).
@@ -139,6 +178,13 @@ private:
 
 /// Resident set size of this process in kB (from /proc/self/statm).
 int64_t residentKb();
+
+/// Peak resident set of this process in kB since it started or since the
+/// last resetPeakResident (VmHWM); 0 where the kernel does not tell.
+int64_t peakResidentKb();
+/// Starts a new peak (VmHWM) from the resident set now; false where the
+/// kernel cannot.
+bool resetPeakResident();
 
 /// True in a build with AddressSanitizer.
 bool sanitizerBuild();

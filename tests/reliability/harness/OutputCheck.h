@@ -75,22 +75,16 @@ struct CheckResult {
     }
 };
 
-/// The level under random settings, reported and not gated. Random settings
-/// can legitimately ring far past the bound: the filter cascade applies its Q
-/// to every section, so four sections at Q 10 resonate near +80 dB, and a
-/// swept frequency or a jump of settings excites that. A true runaway ends in
-/// Inf or NaN, which the output check still gates.
+/// The level under random settings, measured and not gated: it collides
+/// with the specified design. Random settings can legitimately ring far past
+/// the bound: the filter cascade applies its Q to every section, so four
+/// sections at Q 10 resonate near +80 dB, and a swept frequency or a jump of
+/// settings excites that. A true runaway ends in Inf or NaN, which the output
+/// check still gates. Each block noted here also goes to the figures'
+/// "measured against the design" line.
 class LevelWatch {
 public:
-    /// Notes the block's level; always true (the level is only reported).
-    bool observe(const CheckResult& r)
-    {
-        if (r.peak > largest)
-            largest = r.peak;
-        if (r.overLevel > 0)
-            ++loudBlocks;
-        return true;
-    }
+    void observe(const CheckResult& r);
     float largest = 0.0f;
     int64_t loudBlocks = 0;
 };

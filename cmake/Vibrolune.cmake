@@ -19,6 +19,13 @@ target_compile_options(vl_options INTERFACE -fopenmp-simd)
 if(VL_NATIVE)
   target_compile_options(vl_options INTERFACE -march=native)
 endif()
+# The fuzzing build instruments every library for coverage (the targets link
+# the fuzzer runtime itself), so that libFuzzer sees the edges of the code it
+# drives, not only those of the targets' own files.
+if(VL_FUZZ)
+  target_compile_options(vl_options INTERFACE -fsanitize=fuzzer-no-link
+    -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
+endif()
 if(VL_SANITIZE)
   target_compile_options(vl_options INTERFACE
     -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow
@@ -132,21 +139,36 @@ function(vl_bench name)
   target_link_libraries(${name} PRIVATE vl_options ${A_DEPS} benchmark::benchmark)
 endfunction()
 
-# vl_fuzz(NAME SOURCES ... DEPS ...): a libFuzzer target; its seed corpus is
-# fuzz/corpus/NAME. CTest runs each for a bounded time (VL_FUZZ_SECONDS).
+# vl_fuzz(NAME SOURCES ... DEPS ... [DICT file] [MAX_LEN bytes]): a libFuzzer
+# target; its seed corpus is corpus/NAME beside its CMakeLists.txt. CTest runs
+# each for a bounded time (VL_FUZZ_SECONDS) from that corpus, with its
+# dictionary and largest input; scripts/reliability.sh runs them longer from
+# build/fuzz-targets/NAME.txt (the program, the corpus, the options). Leaks
+# inside third-party libraries are suppressed (VL_LSAN_THIRD_PARTY), ours never.
 set(VL_FUZZ_SECONDS 60 CACHE STRING "Seconds each fuzz target runs under CTest")
+set(VL_LSAN_THIRD_PARTY ${PROJECT_SOURCE_DIR}/scripts/lsan-third-party-leaks.supp)
 function(vl_fuzz name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "DICT;MAX_LEN" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE vl_options ${A_DEPS})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
+  set(options -rss_limit_mb=2048 -timeout=10 -use_value_profile=1)
+  if(A_MAX_LEN)
+    list(APPEND options -max_len=${A_MAX_LEN})
+  endif()
+  if(A_DICT)
+    list(APPEND options -dict=${A_DICT})
+  endif()
+  string(REPLACE ";" " " line "${options}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets/${name}.txt
+       CONTENT "$<TARGET_FILE:${name}>\n${corpus}\n${line}\n")
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-            ${CMAKE_CURRENT_BINARY_DIR}/${name} -max_total_time=${VL_FUZZ_SECONDS}
-            -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 ${work} ${corpus})
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=${VL_LSAN_THIRD_PARTY}
+            ${CMAKE_CURRENT_BINARY_DIR}/${name} -max_total_time=${VL_FUZZ_SECONDS} ${options}
+            -print_final_stats=1 ${work} ${corpus})
   set_tests_properties(${name} PROPERTIES TIMEOUT 900
     FIXTURES_REQUIRED fuzzdir-${name})
   add_test(NAME ${name}-workdir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})

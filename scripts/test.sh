@@ -30,6 +30,8 @@ build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_WERROR=ON
 ((quick)) && exit 0
 
 echo "== sanitizer build ==" >&2
+# Leaks inside third-party libraries only are suppressed (see the file).
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan-third-party-leaks.supp
 build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DVL_SANITIZE=ON -DVL_BENCH=OFF -DVL_WERROR=ON \
   -DCMAKE_CXX_FLAGS=-O1
 

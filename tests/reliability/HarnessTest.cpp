@@ -162,7 +162,9 @@ TEST(Harness, CasesThatCrashHangOrGrowAreCountedAndTheRunGoesOn)
         std::fill(finished, finished + 8, 0);
         CaseRun run;
         run.setup = [&r] { return static_cast<int>(r.cases.size()); };
-        run.deadlineSeconds = [](int) { return 0.5; };
+        // Short for the hang only, so that a loaded machine cannot make a
+        // slow case look like one.
+        run.deadlineSeconds = [&r](int i) { return r.cases[static_cast<size_t>(i)] == Hangs ? 0.3 : 60.0; };
         run.memoryLimitKb = [](int) { return int64_t{64} * 1024; };
         run.body = [&](int i) {
             ++figures().inputsTried;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/StateChunk.h"
 #include "framework/SystemServices.h"
 #include "winpath.h"
 
@@ -189,9 +190,12 @@ void loadDefaultBank(GlobalSettings* settings, char* pathOut, AudioEffectX* effe
   }
   if (!file) return;
 
+  // A bank larger than any chunk the reader takes (the inflation cap, some
+  // 30 times the largest bank) is refused before it is read: a file of 2 GB
+  // would otherwise be allocated and read whole while the effect is made.
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  if (size < 0 || size > 0x7FFFFFFFL || std::fseek(file, 0, SEEK_SET) != 0) {
+  if (size < 0 || static_cast<unsigned long>(size) > kMaxUnpackedChunkBytes || std::fseek(file, 0, SEEK_SET) != 0) {
     std::fclose(file);
     return;
   }

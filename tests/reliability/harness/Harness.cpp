@@ -278,6 +278,23 @@ std::string ChildResult::describe() const
     return "?";
 }
 
+namespace {
+
+// Failed parts (assertions) of the test now running.
+int failedParts()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info)
+        return 0;
+    int failed = 0;
+    const ::testing::TestResult* result = info->result();
+    for (int i = 0; i < result->total_part_count(); ++i)
+        failed += result->GetTestPartResult(i).failed();
+    return failed;
+}
+
+}  // namespace
+
 ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, Figures* figuresOut,
                      const std::function<bool()>& overdue)
 {
@@ -295,16 +312,19 @@ ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, 
     if (noFork && std::strcmp(noFork, "1") == 0) {
         Figures* saved = currentFigures;
         currentFigures = childFigures;
-        const bool failedBefore = ::testing::Test::HasFailure();
+        const int failedBefore = failedParts();
         body();
         runGroupEndHooks();
         currentFigures = saved;
         if (figuresOut)
             *figuresOut = *childFigures;
         munmap(shared, sizeof(Figures));
-        return {(!failedBefore && ::testing::Test::HasFailure()) ? ChildResult::Failed : ChildResult::Passed, 0};
+        return {failedParts() > failedBefore ? ChildResult::Failed : ChildResult::Passed, 0};
     }
 
+    // The child fails by failures of its own, not by those the test had
+    // before it (an earlier group of the same test).
+    const int failedBefore = failedParts();
     const pid_t pid = fork();
     if (pid == 0) {
         currentFigures = childFigures;
@@ -319,7 +339,7 @@ ChildResult runChild(double deadlineSeconds, const std::function<void()>& body, 
             code = 2;
         }
         runGroupEndHooks();
-        if (code == 0 && ::testing::Test::HasFailure())
+        if (code == 0 && failedParts() > failedBefore)
             code = 1;
 #if VL_ASAN
         if (__lsan_do_recoverable_leak_check() != 0) {

@@ -3,7 +3,8 @@
 // each: the record the module writes is exactly as long as the size it
 // announced (a canary after it stays), its size word says so, its payload
 // parses, and the next blocks render cleanly. A record whose payload the
-// effect cannot read leaves the saved state as it was.
+// effect cannot read leaves the saved state as it was and is answered as a
+// failure; one it reads, as a success.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,9 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(&word, data, sizeof word);
     const bool bounded = word >= 56 && static_cast<size_t>(word) <= size;
     const fuzz::Bytes payload = bounded ? fuzz::Bytes(data + 56, data + word) : fuzz::Bytes();
-    if (!fuzz::inputParses(payload.data(), payload.size()))
+    if (!fuzz::inputParses(payload.data(), payload.size())) {
         fuzz::require(fuzz::recordPayload(after) == fuzz::recordPayload(before), "a refused record changed the state");
-    (void)result;
+        fuzz::require(result != 0, "a refused record was answered as a success");
+    } else {
+        fuzz::require(result == 0, "a record the effect read was answered as a failure");
+    }
     fuzz::require(fuzz::chunkParses(fuzz::recordPayload(after)), "the record saved after it does not parse");
     rig->renderChecked(*instance, 2, 64);
     return 0;

@@ -303,8 +303,9 @@ void runCorpus(const char* group, bool withMutations, bool asPreset)
 // The fixed corpus through the host's chunk record: each input the payload
 // of a record with a valid 56-byte header, restored through the built
 // module. A payload that does not parse changes nothing (the re-save and
-// every control as before); one that parses leaves a state whose record
-// parses and restores to itself; the next render passes the output check.
+// every control as before) and is answered as a failure; one that parses is
+// answered 0 and leaves a state whose record parses and restores to itself;
+// the next render passes the output check.
 void runCorpusThroughHost(const char* group)
 {
     std::unique_ptr<simhost::Module> module;
@@ -363,7 +364,11 @@ void runCorpusThroughHost(const char* group)
                 ++figures().stateChangesOnReject;
                 failure = "the refused record changed the state (" + std::to_string(differences)
                     + " bytes of the re-save differ, result " + std::to_string(result) + ")";
+            } else if (result == 0) {
+                failure = "the refused record was answered as a success";
             }
+        } else if (result != 0) {
+            failure = "a record the effect read was answered with " + std::to_string(result);
         } else if (!chunkParses(payloadOf(after))) {
             failure = "the record saved after it does not parse";
         } else {

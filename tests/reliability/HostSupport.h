@@ -102,8 +102,10 @@ inline std::vector<int32_t> controlValues(simhost::Instance& instance)
 /// The payload of a plug-in chunk record as a chunk.
 inline Bytes payloadOf(const std::vector<unsigned char>& record)
 {
-    return record.size() > static_cast<size_t>(kChunkHeader) ? Bytes(record.begin() + kChunkHeader, record.end())
-                                                              : Bytes();
+    Bytes payload;
+    if (record.size() > static_cast<size_t>(kChunkHeader))
+        payload.assign(record.data() + kChunkHeader, record.data() + record.size());
+    return payload;
 }
 
 }  // namespace rel

@@ -53,3 +53,39 @@ void appendFixedNumberText(std::string& text, double v, int decimals) {
   const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals);
   if (r.ec == std::errc()) text.append(digits, r.ptr);
 }
+
+std::string shortestNumberText(double v) {
+  char digits[32];  // the longest shortest form of a double is 24 characters
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+  return std::string(digits, r.ptr);
+}
+
+std::string shortestNumberText(float v) {
+  char digits[32];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+  return std::string(digits, r.ptr);
+}
+
+namespace {
+
+// from_chars reads the C form whatever the locale; unlike strtod it takes no
+// leading '+', which a user typing a value may well write.
+template <typename T>
+bool readWhole(const char* first, const char* last, T& value) {
+  if (first != last && *first == '+') ++first;
+  T read{};
+  const std::from_chars_result r = std::from_chars(first, last, read);
+  if (first == last || r.ec != std::errc() || r.ptr != last) return false;
+  value = read;
+  return true;
+}
+
+}  // namespace
+
+bool readWholeNumberText(const char* first, const char* last, double& value) {
+  return readWhole(first, last, value);
+}
+
+bool readWholeNumberText(const char* first, const char* last, int64_t& value) {
+  return readWhole(first, last, value);
+}

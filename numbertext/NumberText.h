@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 /// std::snprintf in the C locale.
@@ -30,3 +31,17 @@ float readFloatNumberText(const char* text, char** end = nullptr);
 std::size_t appendFixedNumberText(char* out, std::size_t size, std::size_t pos, double v, int decimals);
 /// Appends v as "%.*f" writes it to `text`.
 void appendFixedNumberText(std::string& text, double v, int decimals);
+
+/// The shortest text that reads back as exactly v ("0.1", "1e+20", "-0"),
+/// as std::to_chars writes it; for values that the user reads and types back.
+std::string shortestNumberText(double v);
+/// The same for a single-precision value: the shortest text that reads back
+/// as exactly v through readFloatNumberText.
+std::string shortestNumberText(float v);
+
+/// Reads all of [first, last) as one number in the C form, a leading '+'
+/// allowed; false, with `value` untouched, when the text is empty, holds
+/// anything besides the number, or gives a number out of range.
+bool readWholeNumberText(const char* first, const char* last, double& value);
+/// The same for a whole number in the range of int64_t.
+bool readWholeNumberText(const char* first, const char* last, int64_t& value);

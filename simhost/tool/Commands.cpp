@@ -1,5 +1,7 @@
 #include "simhost/tool/Commands.h"
 
+#include "numbertext/NumberText.h"
+
 #include "simhost/tool/Actions.h"
 #include "simhost/tool/AtomicFile.h"
 #include "simhost/tool/AudioFile.h"
@@ -219,7 +221,7 @@ void runInfo(const InfoOptions& o, const std::string& modulePath)
     const std::vector<PI_TypeInfo> types = module.types();
     const int32_t count = instance.controlCount();
 
-    auto number = [](double v) { return Json{Json::Number, formatNumber(v), {}, {}}; };
+    auto number = [](double v) { return Json{Json::Number, shortestNumberText(v), {}, {}}; };
     auto string = [](const std::string& s) { return Json{Json::String, s, {}, {}}; };
     auto object = [] { return Json{Json::Object, {}, {}, {}}; };
     auto array = [] { return Json{Json::Array, {}, {}, {}}; };
@@ -276,13 +278,13 @@ void runInfo(const InfoOptions& o, const std::string& modulePath)
         // Plain values and range ends are the effect's single-precision
         // values; a control position is what the host's 32 bits stand for.
         const auto plain = [&](int32_t value) {
-            return formatFloat(static_cast<float>(parameters.plainValue(index, value)));
+            return shortestNumberText(static_cast<float>(parameters.plainValue(index, value)));
         };
         const auto position = [](int32_t value) {
-            return formatFloat(static_cast<float>(simhost::valueToFraction(value)));
+            return shortestNumberText(static_cast<float>(simhost::valueToFraction(value)));
         };
-        const std::string lo = c.discrete ? std::to_string(c.minimum) : formatFloat(static_cast<float>(c.displayMinimum));
-        const std::string hi = c.discrete ? std::to_string(c.maximum) : formatFloat(static_cast<float>(c.displayMaximum));
+        const std::string lo = c.discrete ? std::to_string(c.minimum) : shortestNumberText(static_cast<float>(c.displayMinimum));
+        const std::string hi = c.discrete ? std::to_string(c.maximum) : shortestNumberText(static_cast<float>(c.displayMaximum));
         if (o.json) {
             const auto text = [](const std::string& t) { return Json{Json::Number, t, {}, {}}; };
             Json e = object();

@@ -1,5 +1,7 @@
 #include "simhost/tool/Parameters.h"
 
+#include "numbertext/NumberText.h"
+
 #include "simhost/tool/LayoutMenus.h"
 #include "simhost/tool/PluginState.h"
 #include "simhost/tool/StateJSON.h"
@@ -202,8 +204,8 @@ int32_t Parameters::controlValue(int32_t control, const Setting& setting) const
         // The range ends are single-precision numbers: 0.1 stands for 0.1f.
         const double slack = 1e-6 * std::max({std::fabs(lo), std::fabs(hi), hi - lo});
         if (v < lo - slack || v > hi + slack)
-            throw UsageError(what + " must lie in " + formatFloat(static_cast<float>(lo)) + ".."
-                            + formatFloat(static_cast<float>(hi)) + ", not " + setting.value);
+            throw UsageError(what + " must lie in " + shortestNumberText(static_cast<float>(lo)) + ".."
+                            + shortestNumberText(static_cast<float>(hi)) + ", not " + setting.value);
         return instance.displayToControl(control, std::clamp(v, lo, hi));
     }
     const int32_t lo = std::min(c.minimum, c.maximum);

@@ -1,5 +1,7 @@
 #include "simhost/tool/StateJSON.h"
 
+#include "numbertext/NumberText.h"
+
 #include "framework/JSON.h"
 #include "framework/StateChunk.h"
 #include "simhost/tool/ToolError.h"
@@ -40,7 +42,7 @@ Json treeOf(const JSONItem* item)
     case kJSONTrue: v.type = Json::True; break;
     case kJSONNumber:
         v.type = Json::Number;
-        v.text = formatNumber(item->numberValue);
+        v.text = shortestNumberText(item->numberValue);
         break;
     case kJSONString:
         v.type = Json::String;

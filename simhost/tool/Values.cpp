@@ -2,22 +2,16 @@
 
 #include "simhost/tool/ToolError.h"
 
-#include <charconv>
+#include "numbertext/NumberText.h"
+
 #include <cmath>
 
 namespace vltool {
 
 double parseNumber(const std::string& text, const std::string& what)
 {
-    // from_chars reads the C locale's form whatever the process locale is;
-    // unlike strtod it takes no leading '+' or blanks, which we allow for '+'.
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
     double value = 0.0;
-    const auto result = std::from_chars(first, last, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != last || !std::isfinite(value))
+    if (!readWholeNumberText(text.data(), text.data() + text.size(), value) || !std::isfinite(value))
         throw UsageError(what + " must be a number, not '" + text + "'");
     return value;
 }
@@ -26,20 +20,15 @@ double parseNumberIn(const std::string& text, const std::string& what, double mi
 {
     const double value = parseNumber(text, what);
     if (value < minimum || value > maximum)
-        throw UsageError(what + " must lie in " + formatNumber(minimum) + ".." + formatNumber(maximum) + ", not "
+        throw UsageError(what + " must lie in " + shortestNumberText(minimum) + ".." + shortestNumberText(maximum) + ", not "
                          + text);
     return value;
 }
 
 int64_t parseInteger(const std::string& text, const std::string& what, int64_t minimum, int64_t maximum)
 {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
     int64_t value = 0;
-    const auto result = std::from_chars(first, last, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != last)
+    if (!readWholeNumberText(text.data(), text.data() + text.size(), value))
         throw UsageError(what + " must be a whole number, not '" + text + "'");
     if (value < minimum || value > maximum)
         throw UsageError(what + " must lie in " + std::to_string(minimum) + ".." + std::to_string(maximum)
@@ -77,20 +66,6 @@ uint32_t parseTypeCode(const std::string& text)
     for (char c : text)
         code = (code << 8) | static_cast<unsigned char>(c);
     return code;
-}
-
-std::string formatNumber(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
-std::string formatFloat(float value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
 }
 
 } // namespace vltool

@@ -35,10 +35,4 @@ Setting parseSetting(const std::string& text, bool normalized);
 /// A four-character effect type code ("RTMN"), as its 32-bit number.
 uint32_t parseTypeCode(const std::string& text);
 
-/// The text of a number as printed for people and in JSON: the shortest
-/// form that reads back to the same double, locale-independent.
-std::string formatNumber(double value);
-/// The same for a single-precision number: 0.1f is "0.1".
-std::string formatFloat(float value);
-
 } // namespace vltool

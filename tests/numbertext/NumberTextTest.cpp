@@ -6,6 +6,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "numbertext/NumberText.h"
@@ -100,6 +102,42 @@ TEST(NumberText, FixedDigitsAppendOnlyWhenTheyFit) {
     EXPECT_EQ(appendFixedNumberText(out, c.size, c.pos, c.value, c.decimals), c.end) << c.text;
     EXPECT_STREQ(out, c.text);
   }
+}
+
+TEST(NumberText, ShortestTextsReadBackExactlyAndWholeTextsOnly) {
+  CommaLocale comma(false);  // whether or not the locale exists, nothing may change
+  const struct {
+    double value;
+    const char* text;
+  } shortest[] = {{0.1, "0.1"}, {0.25, "0.25"}, {-6.0, "-6"}, {1e20, "1e+20"}, {-0.0, "-0"}};
+  for (const auto& s : shortest) {
+    EXPECT_EQ(shortestNumberText(s.value), s.text);
+    double back = 0.0;
+    const std::string text = shortestNumberText(s.value);
+    ASSERT_TRUE(readWholeNumberText(text.data(), text.data() + text.size(), back)) << text;
+    EXPECT_EQ(back, s.value) << text;
+  }
+  EXPECT_EQ(shortestNumberText(0.1f), "0.1");  // the float's own shortest form, not 0.100000001
+
+  const struct {
+    const char* text;
+    bool read;
+    double value;
+  } whole[] = {
+      {"+7", true, 7.0}, {"-1.5e2", true, -150.0}, {"", false, 0.0},       {"+", false, 0.0},
+      {"1.5x", false, 0.0}, {" 1", false, 0.0},    {"0,5", false, 0.0},    {"1e999", false, 0.0},
+  };
+  for (const auto& w : whole) {
+    double value = 42.0;
+    EXPECT_EQ(readWholeNumberText(w.text, w.text + std::strlen(w.text), value), w.read) << w.text;
+    EXPECT_EQ(value, w.read ? w.value : 42.0) << w.text;  // untouched when refused
+  }
+  int64_t n = 0;
+  const std::string big = "9223372036854775808";  // one past the largest int64_t
+  EXPECT_FALSE(readWholeNumberText(big.data(), big.data() + big.size(), n));
+  const std::string max = "+9223372036854775807";
+  EXPECT_TRUE(readWholeNumberText(max.data(), max.data() + max.size(), n));
+  EXPECT_EQ(n, INT64_MAX);
 }
 
 }  // namespace

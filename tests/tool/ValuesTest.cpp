@@ -1,5 +1,6 @@
 // Command-line values: numbers in any locale, ranges, meters, settings.
 #include "simhost/tool/ToolError.h"
+#include "numbertext/NumberText.h"
 #include "simhost/tool/Values.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(Values, NumbersIgnoreADecimalCommaLocale)
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "no de_DE.UTF-8 locale";
     const double half = parseNumber("0.5", "x");
-    const std::string text = formatNumber(0.25);
+    const std::string text = shortestNumberText(0.25);
     std::setlocale(LC_ALL, old.c_str());
     EXPECT_EQ(half, 0.5);
     EXPECT_EQ(text, "0.25");

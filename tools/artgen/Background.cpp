@@ -36,11 +36,12 @@ void drawPlate(Canvas& c, float x0, float y0, float x1, float y1)
 
 // A menu that the widget writes at the left of its area: an underline and a
 // chevron mark it as something to open.
-void drawMenuField(Canvas& c, int x, int y, int width)
+void drawMenuField(Canvas& c, int x, int y, int width, bool chevron = true)
 {
     c.fillRect(static_cast<float>(x), static_cast<float>(y + 20), static_cast<float>(x + width - 2),
                static_cast<float>(y + 21), kFrameDim);
-    drawChevron(c, static_cast<float>(x + width - 7), static_cast<float>(y + 11), kTextDim);
+    if (chevron)
+        drawChevron(c, static_cast<float>(x + width - 7), static_cast<float>(y + 11), kTextDim);
 }
 
 // A caption beside a control of the panel, its capitals centred on the
@@ -75,7 +76,10 @@ void drawPanel(Canvas& c)
     for (int i = 0; i < 3; ++i) {
         drawPanelCaption(c, sequence[i], kSequenceX - 10, kPanelMenuY[i]);
         if (i == 1) {
-            drawMenuField(c, kSequenceX, kPanelMenuY[i], kSequenceRateWidth - 4);
+            // The two narrow menus read as one setting ("1/4" "Dotted"):
+            // one chevron, after the second, so that the first's longest
+            // entry ("16 bars") keeps clear of it.
+            drawMenuField(c, kSequenceX, kPanelMenuY[i], kSequenceRateWidth - 4, false);
             drawMenuField(c, kSequenceDotX, kPanelMenuY[i], kSequenceRateWidth);
         } else {
             drawMenuField(c, kSequenceX, kPanelMenuY[i], kSequenceWidth);

@@ -23,6 +23,9 @@ public:
     /// Replaces each of the `frames` targets in `buffer` by the smoothed value:
     /// state += (target - state) x coefficient, then the sample is the state.
     void process(double* buffer, int32_t frames) noexcept;
+    /// smoothers[k].process(buffers[k], frames) for k = 0, 1, 2, the three
+    /// independent recursions interleaved so that their latencies overlap.
+    static void processThree(OnePoleSmoother (&smoothers)[3], double* const buffers[3], int32_t frames) noexcept;
 
 private:
     friend struct OnePoleSmootherProbe;

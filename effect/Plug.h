@@ -115,8 +115,9 @@ public:
     /// Grows the work buffers to frames (new buffers are zeroed); 0 releases them.
     virtual void allocateBuffers(VstInt32 frames);
 
-    /// Fills out with LFO k's smoothed values; writes nothing without a valid tempo.
-    void generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 frames);
+    /// Fills out with LFO k's table values, unsmoothed, and answers true;
+    /// writes nothing without a valid tempo and answers false.
+    bool generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 frames);
 
     // --- fields (read by the editor and the block process) ------------------
     union DisplayValue {

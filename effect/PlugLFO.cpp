@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/LFOClock.h"
 #include "dsp/Random.h"
 #include "effect/Plug.h"
 #include "effect/TextFormat.h"
@@ -31,49 +32,34 @@ namespace {
 constexpr int kShapeKindRandom = 6;         // "C Random"
 constexpr int kShapeKindRandomStepped = 7;  // "C Rnd S"
 
-/// Low eleven bits of trunc(x) + offset, as two's-complement arithmetic on the
-/// integer gives them (negative values wrap); 64-bit, and exact for any finite
-/// x (an integer-valued double reduces exactly modulo 2048); 0 + offset for a
-/// non-finite x.
-inline int wrappedIndex(double x, int offset) {
-    int64_t whole;
-    if (std::fabs(x) < 4.0e18) {
-        whole = static_cast<int64_t>(x);
-    } else {
-        if (!std::isfinite(x)) return offset & 2047;
-        whole = static_cast<int64_t>(std::fmod(std::trunc(x), 2048.0));
-    }
-    return static_cast<int>((whole + offset) & 2047);
-}
-
-/// fmod(x, 2) with the sign of x: exact as x - 2 trunc(x / 2) for |x| < 2^53.
-inline double remainderOfTwo(double x) { return x - 2.0 * std::trunc(x * 0.5); }
+/// Samples whose table positions are found together before the table walk.
+constexpr VstInt32 kClockChunk = 128;
 
 }  // namespace
 
-void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 frames) {
+bool Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 frames) {
     static const int syncParams[3] = {kSync1, kSync2, kSync3};
     static const int tripParams[3] = {kTrip1, kTrip2, kTrip3};
     static const int swingParams[3] = {kSwing1, kSwing2, kSwing3};
     static const int phaseParams[3] = {kPhase1, kPhase2, kPhase3};
 
-    if (!time || !(time->flags & kVstTempoValid) || time->tempo == 0.0) return;
+    if (!time || !(time->flags & kVstTempoValid) || time->tempo == 0.0) return false;
 
     const double fs = getSampleRate();
     const double samplesPerBeat = fs * 60.0 / time->tempo;
     // A tempo that gives less than one sample per beat, or a time signature
     // that gives a bar shorter than one sample (a zero numerator or
     // denominator among them), counts as no valid tempo.
-    if (!std::isfinite(samplesPerBeat) || samplesPerBeat < 1.0) return;
+    if (!std::isfinite(samplesPerBeat) || samplesPerBeat < 1.0) return false;
     const double beatSamples = std::trunc(samplesPerBeat);  // S
 
     double barRatio = 1.0;
     if (time->flags & kVstTimeSigValid) {
-        if (time->timeSigDenominator == 0) return;
+        if (time->timeSigDenominator == 0) return false;
         barRatio = static_cast<double>(time->timeSigNumerator) / time->timeSigDenominator;
     }
     const double barSamples = std::trunc(4.0 * beatSamples * barRatio);  // C
-    if (!(barSamples >= 1.0)) return;
+    if (!(barSamples >= 1.0)) return false;
 
     double rate = std::pow(2.0, getParameterPlain(syncParams[k]) - 4.0) * kLFOTableSize / barSamples;
     const int trip = static_cast<int>(getParameterPlain(tripParams[k]));
@@ -85,7 +71,6 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
     const int phaseOffset = static_cast<int>(2048.0 * getParameterPlain(phaseParams[k]) / 360.0);  // H
     const double swing = getParameterPlain(swingParams[k]) * 0.01;
     const double firstBeat = (5.0 + swing) / (5.0 - swing);  // I
-    const bool unswung = firstBeat == 1.0;
     const bool playing = (time->flags & kVstTransportPlaying) != 0;
     // The kind is a stored GUI value: anything outside the int range (a
     // hostile chunk) names no kind rather than overflowing the conversion.
@@ -93,32 +78,29 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
     const int kind = std::fabs(kindValue) < 1e6f ? static_cast<int>(kindValue) : -1;
     const bool randomKind = kind == kShapeKindRandom || kind == kShapeKindRandomStepped;
 
+    // The table positions depend on the transport alone, so a chunk of them
+    // is found at once; the walk through the table follows, in order, since
+    // a random shape draws a new table each time the walk wraps.
+    const LFOClock clock = {beatSamples, firstBeat, rate, phaseOffset};
     const float* table = lfoTables[k];
     int last = displayValues[3 + k].i;
     double swung = 0.0;  // P of the last sample
-
-    for (VstInt32 i = 0; i < frames; ++i) {
-        const double beats = position / beatSamples;
-        const double inPair = remainderOfTwo(beats);
-        // Without swing both beats of a pair last one beat: the divisions by
-        // 1 change nothing and are left out.
-        const double w = unswung ? inPair
-                         : inPair < firstBeat ? inPair / firstBeat
-                                              : 1.0 + (inPair - firstBeat) / (2.0 - firstBeat);
-        swung = (beats - inPair + w) * beatSamples;
-        const int index = wrappedIndex(swung * rate, phaseOffset);
-        if (index < last && randomKind) {
-            randomizeLFOShape(k, kind == kShapeKindRandomStepped);
-            lfoShapes[k].tableDirty = false;
-            lfoShapes[k].render(kLFOTableSize, lfoTables[k], 0.04f);
-            shapesChanged = true;
+    int32_t indices[kClockChunk];
+    for (VstInt32 start = 0; start < frames; start += kClockChunk) {
+        const VstInt32 count = frames - start < kClockChunk ? frames - start : kClockChunk;
+        swung = lfoClockIndices(clock, position, playing, count, indices);
+        for (VstInt32 n = 0; n < count; ++n) {
+            const int index = indices[n];
+            if (index < last && randomKind) {
+                randomizeLFOShape(k, kind == kShapeKindRandomStepped);
+                lfoShapes[k].tableDirty = false;
+                lfoShapes[k].render(kLFOTableSize, lfoTables[k], 0.04f);
+                shapesChanged = true;
+            }
+            last = index;
+            out[start + n] = table[index];
         }
-        if (playing) position += 1.0;
-        last = index;
-        out[i] = table[index];
     }
-    // The smoothing needs nothing from the table walk but its values.
-    lfoSmoothers[k].process(out, frames);
 
     displayValues[3 + k].i = last;
     if (frames > 0) {
@@ -129,6 +111,7 @@ void Plug::generateLFO(int k, const VstTimeInfo* time, double* out, VstInt32 fra
         else if (std::fabs(cycles) >= 16777216.0) cycles = std::fmod(cycles, 16777216.0);
         displayValues[k].f = static_cast<float>(cycles);
     }
+    return true;
 }
 
 void Plug::randomizeLFOShape(int k, bool stepped) {

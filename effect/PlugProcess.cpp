@@ -132,7 +132,16 @@ void Plug::runBlock(Sample** inputs, Sample** outputs, VstInt32 frames) {
     if (time && (time->flags & kVstTempoValid) && time->tempo != 0.0 && std::fabs(time->tempo) < 1.0e38)
         tempo = time->tempo;
     if (time) {
-        for (int k = 0; k < 3; ++k) generateLFO(k, time, workBuffers[kLFO1 + k], frames);
+        bool generated[3];
+        for (int k = 0; k < 3; ++k) generated[k] = generateLFO(k, time, workBuffers[kLFO1 + k], frames);
+        // Each LFO that ran is smoothed; the three recursions run side by side.
+        double* lfo[3] = {workBuffers[kLFO1], workBuffers[kLFO1 + 1], workBuffers[kLFO1 + 2]};
+        if (generated[0] && generated[1] && generated[2]) {
+            OnePoleSmoother::processThree(lfoSmoothers, lfo, frames);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                if (generated[k]) lfoSmoothers[k].process(lfo[k], frames);
+        }
         runSequencer(time, frames);
     }
 

@@ -133,19 +133,7 @@ double DelayLine::plainLagrange(int32_t order, double position) const noexcept
         // The engine's order: fixed size, and the eight taps lie contiguous
         // in memory (the guard mirror covers a wrap), read oldest first.
         constexpr int N = 7;
-        // A crossfade reads at two fixed positions for its whole length:
-        // the weights of the last two fractions are kept.
-        WeightCache* cache = &weightCache[0];
-        if (!(cache->fraction == t)) {
-            cache = &weightCache[1];
-            if (!(cache->fraction == t)) {
-                cache = &weightCache[nextWeightCache];
-                nextWeightCache ^= 1;
-                cache->fraction = t;
-                kLagrange7.weights(t, cache->weights);
-            }
-        }
-        const double* weights = cache->weights;
+        const double* weights = lagrange7Weights(t);
         int32_t newest = writeIndex - i;  // entry i samples old
         if (newest < 0)
             newest += size;
@@ -169,6 +157,23 @@ double DelayLine::plainLagrange(int32_t order, double position) const noexcept
         sum += basis * buffer[index];
     }
     return sum;
+}
+
+const double* DelayLine::lagrange7Weights(double t) const noexcept
+{
+    // A crossfade reads at two fixed positions for its whole length: the
+    // weights of the last two fractions are kept.
+    WeightCache* cache = &weightCache[0];
+    if (!(cache->fraction == t)) {
+        cache = &weightCache[1];
+        if (!(cache->fraction == t)) {
+            cache = &weightCache[nextWeightCache];
+            nextWeightCache ^= 1;
+            cache->fraction = t;
+            kLagrange7.weights(t, cache->weights);
+        }
+    }
+    return cache->weights;
 }
 
 template <typename Read>
@@ -202,4 +207,118 @@ double DelayLine::readLagrange(int32_t order, bool fade, double position) noexce
     if (!fade)
         return plainLagrange(order, position);
     return crossfade([this, order](double p) { return plainLagrange(order, p); });
+}
+
+// ---- Two lines in step ----
+//
+// A stereo engine drives its two lines with the same calls, so everything but
+// the rings and the all-pass states is the same in both: positions,
+// coefficients and fade steps are found once and applied to each ring, with
+// the arithmetic of the single reads.
+
+bool DelayLine::inStepWith(const DelayLine& twin) const noexcept
+{
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return same(delay, twin.delay) && same(targetDelay, twin.targetDelay) && same(smoothing, twin.smoothing) &&
+           same(fadeFromDelay, twin.fadeFromDelay) && same(fadeToDelay, twin.fadeToDelay) &&
+           same(fadePosition, twin.fadePosition) && size == twin.size && writeIndex == twin.writeIndex;
+}
+
+void DelayLine::readAllpassPair(DelayLine& twin, double& y0, double& y1) noexcept
+{
+    const double d = limitPosition(delay, 1, size);
+    const int32_t i = static_cast<int32_t>(d);  // d >= 0: truncation is floor
+    const double whole = i;
+    const double x = (d - whole) - 0.5;
+    const double eta = (((64.0 / 243.0 * x - 0.395062) * x + 0.592593) * x - 0.888889) * x + 0.333333;
+    int32_t newer = writeIndex - i;  // entry i samples old
+    if (newer < 0)
+        newer += size;
+    const int32_t older = newer > 0 ? newer - 1 : size - 1;  // i + 1 samples old
+    y0 = eta * (buffer[newer] - allpassState) + buffer[older];
+    allpassState = y0;
+    y1 = eta * (twin.buffer[newer] - twin.allpassState) + twin.buffer[older];
+    twin.allpassState = y1;
+}
+
+void DelayLine::plainLinearPair(const DelayLine& twin, double position, double& y0, double& y1) const noexcept
+{
+    const double p = limitPosition(position, 1, size);
+    const int32_t i = static_cast<int32_t>(p);  // p >= 0: truncation is floor
+    const double whole = i;
+    const double f = p - whole;
+    int32_t newer = writeIndex - i;
+    if (newer < 0)
+        newer += size;
+    const int32_t older = newer > 0 ? newer - 1 : size - 1;
+    const double a0 = buffer[newer], b0 = buffer[older];
+    const double a1 = twin.buffer[newer], b1 = twin.buffer[older];
+    y0 = a0 + (b0 - a0) * f;
+    y1 = a1 + (b1 - a1) * f;
+}
+
+void DelayLine::plainLagrange7Pair(const DelayLine& twin, double position, double& y0, double& y1) const noexcept
+{
+    constexpr int N = 7;
+    const double p = limitPosition(position, N, size);
+    const int32_t i = static_cast<int32_t>(p);  // p >= 0: truncation is floor
+    const double t = p - i;
+    if (t == 0.0) {
+        y0 = sampleAt(i);
+        y1 = twin.sampleAt(i);
+        return;
+    }
+    const double* weights = lagrange7Weights(t);
+    int32_t newer = writeIndex - i;
+    if (newer < 0)
+        newer += size;
+    const double* taps0 = buffer + newer - N;
+    const double* taps1 = twin.buffer + newer - N;
+    double sum0 = 0.0;
+#pragma omp simd reduction(+ : sum0)
+    for (int m = 0; m <= N; ++m)
+        sum0 += weights[N - m] * taps0[m];
+    double sum1 = 0.0;
+#pragma omp simd reduction(+ : sum1)
+    for (int m = 0; m <= N; ++m)
+        sum1 += weights[N - m] * taps1[m];
+    y0 = sum0;
+    y1 = sum1;
+}
+
+template <typename ReadPair>
+void DelayLine::crossfadePair(DelayLine& twin, ReadPair read, double& y0, double& y1) noexcept
+{
+    if (fadeToDelay != targetDelay && fadePosition == 1.0) {
+        fadePosition = 0.0;
+        fadeToDelay = targetDelay;
+    }
+    double from0, from1, to0, to1;
+    read(fadeFromDelay, from0, from1);
+    read(fadeToDelay, to0, to1);
+    if (fadePosition < 1.0) {
+        fadePosition = fadePosition + smoothing;
+        y0 = from0 + (to0 - from0) * fadePosition;
+        y1 = from1 + (to1 - from1) * fadePosition;
+    } else {
+        fadeFromDelay = fadeToDelay;
+        fadePosition = 1.0;
+        y0 = to0;
+        y1 = to1;
+    }
+    twin.fadeFromDelay = fadeFromDelay;
+    twin.fadeToDelay = fadeToDelay;
+    twin.fadePosition = fadePosition;
+}
+
+void DelayLine::readLinearPair(DelayLine& twin, double& y0, double& y1) noexcept
+{
+    crossfadePair(
+        twin, [this, &twin](double p, double& a, double& b) { plainLinearPair(twin, p, a, b); }, y0, y1);
+}
+
+void DelayLine::readLagrangePair(DelayLine& twin, double& y0, double& y1) noexcept
+{
+    crossfadePair(
+        twin, [this, &twin](double p, double& a, double& b) { plainLagrange7Pair(twin, p, a, b); }, y0, y1);
 }

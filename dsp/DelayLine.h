@@ -94,6 +94,17 @@ public:
     /// negative order); the engine uses order 7 with fade true.
     double readLagrange(int32_t order, bool fade, double position) noexcept;
 
+    /// True when `twin` is a line driven by the same calls as this one: the
+    /// same delays, smoothing, fade state, ring size and write position (its
+    /// ring and all-pass state are its own).
+    bool inStepWith(const DelayLine& twin) const noexcept;
+    /// The same read on this line and on `twin`, which must be in step with
+    /// it, as readAllpass() / readLinear(true, p) / readLagrange(7, true, p)
+    /// on each would give; the position and coefficient work is done once.
+    void readAllpassPair(DelayLine& twin, double& y0, double& y1) noexcept;
+    void readLinearPair(DelayLine& twin, double& y0, double& y1) noexcept;
+    void readLagrangePair(DelayLine& twin, double& y0, double& y1) noexcept;
+
 private:
     friend struct DelayLineProbe;
 
@@ -106,8 +117,16 @@ private:
     }
     double plainLinear(double position) const noexcept;
     double plainLagrange(int32_t order, double position) const noexcept;
+    /// Plain linear / order-7 Lagrange reads at `position` of this line and
+    /// of `twin` (same size and write position).
+    void plainLinearPair(const DelayLine& twin, double position, double& y0, double& y1) const noexcept;
+    void plainLagrange7Pair(const DelayLine& twin, double position, double& y0, double& y1) const noexcept;
+    /// Order-7 Lagrange weights at fraction t, from the cache of the last two.
+    const double* lagrange7Weights(double t) const noexcept;
     template <typename Read>
     double crossfade(Read read) noexcept;
+    template <typename ReadPair>
+    void crossfadePair(DelayLine& twin, ReadPair read, double& y0, double& y1) noexcept;
 
     /// Order-7 Lagrange weights of the last two fractions read.
     struct WeightCache {

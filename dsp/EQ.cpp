@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 namespace {
 
@@ -283,6 +284,50 @@ inline double processSections(double x, double (&state)[EQ::kMaxSections][4],
     return x;
 }
 
+// processSections for two channels with the same coefficients: the ramp step
+// is taken once; each channel's state and arithmetic are those of its own call.
+template <int N>
+inline void processSectionsPair(double& x0, double& x1, double (&state0)[EQ::kMaxSections][4],
+                                double (&state1)[EQ::kMaxSections][4], double (&current)[EQ::kMaxSections][5],
+                                const double (&target)[EQ::kMaxSections][5],
+                                const double (&increment)[EQ::kMaxSections][5], int32_t rampCounter) noexcept
+{
+    double* st0 = &state0[0][0];
+    double* st1 = &state1[0][0];
+    for (int k = 0; k < N * 4; ++k) {
+        st0[k] = std::fabs(st0[k]) < kFlushBelow ? 0.0 : st0[k];
+        st1[k] = std::fabs(st1[k]) < kFlushBelow ? 0.0 : st1[k];
+    }
+    if (rampCounter >= 0) {
+        const double counter = rampCounter;
+        double* c = &current[0][0];
+        const double* t = &target[0][0];
+        const double* inc = &increment[0][0];
+        for (int k = 0; k < N * 5; ++k)
+            c[k] = t[k] - counter * inc[k];
+    }
+#pragma GCC unroll 4
+    for (int s = 0; s < N; ++s) {
+        const double* c = current[s];
+        double* v = state0[s];
+        double* u = state1[s];
+        const double history0 = c[1] * v[0] + c[2] * v[1] - c[4] * v[3] - c[3] * v[2];
+        const double history1 = c[1] * u[0] + c[2] * u[1] - c[4] * u[3] - c[3] * u[2];
+        const double y0 = history0 + c[0] * x0;
+        const double y1 = history1 + c[0] * x1;
+        v[1] = v[0];
+        v[0] = x0;
+        v[3] = v[2];
+        v[2] = y0;
+        u[1] = u[0];
+        u[0] = x1;
+        u[3] = u[2];
+        u[2] = y1;
+        x0 = y0;
+        x1 = y1;
+    }
+}
+
 }  // namespace
 
 void EQ::processSample(double& sample) noexcept
@@ -311,6 +356,54 @@ void EQ::processSample(double& sample) noexcept
     }
     if (rampCounter >= 0)
         --rampCounter;
+}
+
+bool EQ::inStepWith(const EQ& twin) const noexcept
+{
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const DesignCache& c = designCache;
+    const DesignCache& t = twin.designCache;
+    return type == twin.type && order == twin.order && bypass == twin.bypass && bandOff == twin.bandOff &&
+           same(frequency, twin.frequency) && same(gain, twin.gain) && same(q, twin.q) &&
+           same(shelfShape, twin.shelfShape) && same(aux1, twin.aux1) && same(aux2, twin.aux2) &&
+           same(sampleRate, twin.sampleRate) && sectionCount == twin.sectionCount &&
+           rampCounter == twin.rampCounter && same(currentCoefficients, twin.currentCoefficients) &&
+           same(targetCoefficients, twin.targetCoefficients) &&
+           same(coefficientIncrements, twin.coefficientIncrements) && same(c.frequency, t.frequency) &&
+           same(c.gain, t.gain) && same(c.q, t.q) && same(c.shelfShape, t.shelfShape) && same(c.aux1, t.aux1) &&
+           c.type == t.type && c.order == t.order && c.bypass == t.bypass;
+}
+
+void EQ::processPair(EQ& twin, double& x0, double& x1) noexcept
+{
+    if ((bypass || bandOff) && rampCounter <= 0)
+        return;
+    const bool ramping = rampCounter >= 0;
+    switch (sectionCount) {
+    case 1:
+        processSectionsPair<1>(x0, x1, sectionState, twin.sectionState, currentCoefficients, targetCoefficients,
+                               coefficientIncrements, rampCounter);
+        break;
+    case 2:
+        processSectionsPair<2>(x0, x1, sectionState, twin.sectionState, currentCoefficients, targetCoefficients,
+                               coefficientIncrements, rampCounter);
+        break;
+    case 3:
+        processSectionsPair<3>(x0, x1, sectionState, twin.sectionState, currentCoefficients, targetCoefficients,
+                               coefficientIncrements, rampCounter);
+        break;
+    case 4:
+        processSectionsPair<4>(x0, x1, sectionState, twin.sectionState, currentCoefficients, targetCoefficients,
+                               coefficientIncrements, rampCounter);
+        break;
+    default:
+        break;  // no sections: the samples pass
+    }
+    if (ramping) {
+        --rampCounter;
+        std::memcpy(twin.currentCoefficients, currentCoefficients, sizeof currentCoefficients);
+    }
+    twin.rampCounter = rampCounter;
 }
 
 float EQ::designFrequency() const

@@ -107,6 +107,14 @@ public:
 
     /// Filters one sample in place and advances the coefficient ramp.
     void processSample(double& sample) noexcept;
+    /// True when `twin` has had the same settings, designs and ramp steps as
+    /// this filter (a second channel driven by the same calls); only the
+    /// section states may differ.
+    bool inStepWith(const EQ& twin) const noexcept;
+    /// processSample(x0) on this filter and twin.processSample(x1) on `twin`,
+    /// which must be in step with it: the ramp step is taken once and the two
+    /// channels' sections run side by side.
+    void processPair(EQ& twin, double& x0, double& x1) noexcept;
     /// Starts a ramp of the first sectionCount sections to `coefficients`
     /// (b0, b1, b2, a1, a2 per section).
     void setTargetCoefficients(const double coefficients[kMaxSections][5]);

@@ -179,6 +179,18 @@ void Shifter::processFrames(double* left, double* right, int32_t frames,
     int32_t lastN = -1;
     double increment = 1.0;
     const bool filterInFeedback = filterInLoop && filterAfterDelay;
+    // The two channels' delay lines and filters get the same calls, so their
+    // reads and filter steps can share the work that does not depend on the
+    // signal (checked once per block; they stay in step through it).
+    const bool delayPair = Channels == 2 && delayLines[0].inStepWith(delayLines[1]);
+    const bool filterPair = Channels == 2 && filters[0].inStepWith(filters[1]);
+    auto filterChannels = [&](double* z) {
+        if (filterPair) {
+            filters[0].processPair(filters[1], z[0], z[1]);
+        } else {
+            for (int32_t c = 0; c < Channels; ++c) filters[c].processSample(z[c]);
+        }
+    };
 
     for (int32_t i = 0; i < frames; ++i) {
         // Control values.
@@ -225,12 +237,21 @@ void Shifter::processFrames(double* left, double* right, int32_t frames,
 
         // Delay outputs.
         double d[2] = {0.0, 0.0};
-        for (int32_t c = 0; c < Channels; ++c) {
+        if (delayPair) {
             switch (delayMode) {
-                case 0: d[c] = delayLines[c].readAllpass(); break;
-                case 1: d[c] = delayLines[c].readLinear(true, delaySamples); break;
-                case 2: d[c] = delayLines[c].readLagrange(7, true, delaySamples); break;
+                case 0: delayLines[0].readAllpassPair(delayLines[1], d[0], d[1]); break;
+                case 1: delayLines[0].readLinearPair(delayLines[1], d[0], d[1]); break;
+                case 2: delayLines[0].readLagrangePair(delayLines[1], d[0], d[1]); break;
                 default: break;
+            }
+        } else {
+            for (int32_t c = 0; c < Channels; ++c) {
+                switch (delayMode) {
+                    case 0: d[c] = delayLines[c].readAllpass(); break;
+                    case 1: d[c] = delayLines[c].readLinear(true, delaySamples); break;
+                    case 2: d[c] = delayLines[c].readLagrange(7, true, delaySamples); break;
+                    default: break;
+                }
             }
         }
         if (gainPoint == 2) { d[0] *= g; d[1] *= g; }
@@ -239,10 +260,9 @@ void Shifter::processFrames(double* left, double* right, int32_t frames,
         double z[2] = {0.0, 0.0};
         const double* source = d;
         if (filterInFeedback) {
-            for (int32_t c = 0; c < Channels; ++c) {
-                z[c] = d[c];
-                filters[c].processSample(z[c]);
-            }
+            z[0] = d[0];
+            z[1] = d[1];
+            filterChannels(z);
             if (gainPoint == 3) { z[0] *= g; z[1] *= g; }
             source = z;
         }
@@ -256,25 +276,23 @@ void Shifter::processFrames(double* left, double* right, int32_t frames,
         }
 
         // Pitch shift.
-        double y[2];
+        double y[2] = {0.0, 0.0};
         shiftSample<Channels>(x[0], x[1], y, n, increment, r);
         if (gainPoint == 1) { y[0] *= g; y[1] *= g; }
 
         // Delay write, and the filter outside the loop.
         if (filterInLoop && !filterAfterDelay) {  // topology 2
-            for (int32_t c = 0; c < Channels; ++c) {
-                z[c] = y[c];
-                filters[c].processSample(z[c]);
-                delayLines[c].write(z[c]);
-            }
+            z[0] = y[0];
+            z[1] = y[1];
+            filterChannels(z);
+            for (int32_t c = 0; c < Channels; ++c) delayLines[c].write(z[c]);
         } else {
             for (int32_t c = 0; c < Channels; ++c) delayLines[c].write(y[c]);
             if (!filterInLoop) {  // topology 0 filters the delay, 3 the shifter
                 const double* filterInput = filterAfterDelay ? d : y;
-                for (int32_t c = 0; c < Channels; ++c) {
-                    z[c] = filterInput[c];
-                    filters[c].processSample(z[c]);
-                }
+                z[0] = filterInput[0];
+                z[1] = filterInput[1];
+                filterChannels(z);
             }
         }
         if (gainPoint == 3 && !filterInFeedback) { z[0] *= g; z[1] *= g; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -276,4 +277,58 @@ TEST(DelayLine, ReadsStayInsideTheRing)
         EXPECT_EQ(line.readLagrange(7, false, p), probe.sampleAt(0)) << p;
     }
     EXPECT_NE(oldest, 0.0);
+}
+
+// Two lines driven by the same calls (a stereo engine's) read as a pair give
+// what each line's own read gives, bit for bit: a moving delay that starts
+// fades mid-fade and at rest, positions that cross the ring's wrap and its
+// guard mirror, and different signals in the two rings.
+TEST(DelayLine, PairedReadsMatchEachLinesOwnRead)
+{
+    enum Mode { kAllpass, kLinear, kLagrange };
+    for (Mode mode : {kAllpass, kLinear, kLagrange}) {
+        DelayLine single[2];
+        DelayLine paired[2];
+        for (DelayLine* line : {&single[0], &single[1], &paired[0], &paired[1]}) {
+            line->reset(200);  // a ring of 1224 entries, wrapped several times below
+            line->setSmoothing(0.02);
+        }
+        for (int n = 0; n < 6000; ++n) {
+            const double delay = n < 3000 ? 1.0 + 600.0 * (0.5 + 0.5 * std::sin(0.004 * n))
+                                          : (n / 700 % 2 == 0 ? 37.25 : 1190.5);
+            for (DelayLine* line : {&single[0], &single[1], &paired[0], &paired[1]})
+                line->setDelay(delay);
+            ASSERT_TRUE(paired[0].inStepWith(paired[1])) << n;
+            double want[2];
+            double got[2];
+            for (int c = 0; c < 2; ++c) {
+                want[c] = mode == kAllpass  ? single[c].readAllpass()
+                          : mode == kLinear ? single[c].readLinear(true, delay)
+                                            : single[c].readLagrange(7, true, delay);
+            }
+            if (mode == kAllpass)
+                paired[0].readAllpassPair(paired[1], got[0], got[1]);
+            else if (mode == kLinear)
+                paired[0].readLinearPair(paired[1], got[0], got[1]);
+            else
+                paired[0].readLagrangePair(paired[1], got[0], got[1]);
+            ASSERT_EQ(std::memcmp(want, got, sizeof want), 0)
+                << "mode " << mode << " sample " << n << ": " << want[0] << " " << got[0] << ", " << want[1]
+                << " " << got[1];
+            const double x[2] = {std::sin(0.05 * n) + 0.001 * n, std::cos(0.31 * n) * (n % 17)};
+            for (int c = 0; c < 2; ++c) {
+                single[c].write(x[c]);
+                paired[c].write(x[c]);
+            }
+        }
+    }
+    // Lines that were driven apart are not in step.
+    DelayLine a;
+    DelayLine b;
+    EXPECT_TRUE(a.inStepWith(b));
+    b.setSmoothing(0.5);
+    EXPECT_FALSE(a.inStepWith(b));
+    a.setSmoothing(0.5);
+    a.write(1.0);
+    EXPECT_FALSE(a.inStepWith(b));
 }

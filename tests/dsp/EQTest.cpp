@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <vector>
 
@@ -427,4 +428,41 @@ TEST(EQ, CascadeMatchesAPlainReference)
         EXPECT_LT(worst, 1e-12) << "order " << order;
         EXPECT_EQ(EQProbe(eq).rampCounter, -1);
     }
+}
+
+// Two filters with the same settings and calls (a stereo engine's) run as a
+// pair give what each filter's own processSample gives, bit for bit, through
+// a redesign's coefficient ramp, a ramp to bypass and its end, for every
+// section count; filters whose settings differ are not in step.
+TEST(EQ, PairedFiltersMatchEachFiltersOwnProcess)
+{
+    const int32_t orders[] = {1, 2, 4, 6, 8};
+    for (int32_t order : orders) {
+        EQ single[2] = {makeFilter(kEQLowPass, order, 800.0f, 2.0f, 48000.0f),
+                        makeFilter(kEQLowPass, order, 800.0f, 2.0f, 48000.0f)};
+        EQ paired[2] = {single[0], single[1]};
+        for (int n = 0; n < 4000; ++n) {
+            if (n % 128 == 0) {
+                for (EQ* eq : {&single[0], &single[1], &paired[0], &paired[1]}) {
+                    if (n == 2560)
+                        eq->setBypass(1);
+                    eq->setFrequency(800.0f + 3.0f * n);
+                    eq->setQ(n < 1500 ? 2.0f : 0.5f);
+                    eq->update(true);
+                }
+            }
+            ASSERT_TRUE(paired[0].inStepWith(paired[1])) << n;
+            double want[2] = {std::sin(0.07 * n), 0.5 * std::cos(0.013 * n) + (n % 300 == 0 ? 1.0 : 0.0)};
+            double got[2] = {want[0], want[1]};
+            single[0].processSample(want[0]);
+            single[1].processSample(want[1]);
+            paired[0].processPair(paired[1], got[0], got[1]);
+            ASSERT_EQ(std::memcmp(want, got, sizeof want), 0) << "order " << order << " sample " << n;
+        }
+    }
+    EQ a = makeFilter(kEQHighPass, 4, 300.0f, 0.7f, 48000.0f);
+    EQ b = a;
+    EXPECT_TRUE(a.inStepWith(b));
+    b.setFrequency(310.0f);
+    EXPECT_FALSE(a.inStepWith(b));
 }

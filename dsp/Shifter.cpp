@@ -53,29 +53,7 @@ struct CachedMap {
 
 }  // namespace
 
-Shifter::Shifter()
-    : aliasing(0.0),
-      distortion(0.0),
-      modeOld(0),
-      modeReverse(0),
-      modeSync(0),
-      modeGeo(0),
-      modeSemi(0),
-      extraRange(0),
-      delayMode(3),
-      filterInLoop(1),
-      filterAfterDelay(1),
-      fxMixFromFilter(0),
-      gainPoint(4),
-      rowStamps(),
-      rowStamp(1),
-      rowScale(std::nan("")),
-      lastScale(std::nan("")),
-      rowBase(0),
-      scaleRatio(std::nan("")),
-      kernelScale(1.0),
-      kernelStride(256),
-      kernels(&bestShifterKernels()) {
+Shifter::Shifter() : kernels(&bestShifterKernels()) {
     buildSincTable();
     reset(44100);
 }

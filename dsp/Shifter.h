@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "dsp/DelayLine.h"
 #include "dsp/EQ.h"
@@ -129,50 +130,52 @@ private:
     alignas(64) double monoHistory[kMonoHistorySize];
     alignas(64) double correlationSums[kSumCount];
     alignas(64) double crossSums[kSumCount];
-    double fadeWeight;
-    double fadeVelocity;
-    int32_t readerA;
-    int32_t readerB;
-    int32_t distanceA;
-    int32_t distanceB;
-    int32_t outputIndex;
-    int32_t dryIndex;
-    int32_t writeCounter;
-    int32_t farLimit;
-    int32_t ringSize;
-    int32_t ringMask;
-    int32_t window;
-    int32_t windowMask;
-    int32_t halfWindow;
-    int32_t quarterWindow;
-    int32_t startA;
-    int32_t startB;
+    double fadeWeight = 0.0;
+    double fadeVelocity = 0.0;
+    int32_t readerA = 0;
+    int32_t readerB = 0;
+    int32_t distanceA = 0;
+    int32_t distanceB = 0;
+    int32_t outputIndex = 0;
+    int32_t dryIndex = 0;
+    int32_t writeCounter = 0;
+    // Ring and window geometry as updateGeometry gives it for the initial
+    // mode flags (all clear).
+    int32_t farLimit = 3 * kShiftRingFrames / 4;
+    int32_t ringSize = kShiftRingFrames;
+    int32_t ringMask = kShiftRingFrames - 1;
+    int32_t window = kMonoHistorySize;
+    int32_t windowMask = kMonoHistorySize - 1;
+    int32_t halfWindow = kMonoHistorySize / 2;
+    int32_t quarterWindow = kMonoHistorySize / 4;
+    int32_t startA = 0;
+    int32_t startB = 0;
     alignas(64) double sincTable[kSincTableSize];
     alignas(64) double outputHistory[kOutputHistoryFrames][2];
     EQ filters[2];
-    double readPhase;
+    double readPhase = 0.0;
     /// Delay samples per second of the delay signal: the rate of the last reset.
-    double delayRate;
+    double delayRate = 44100.0;
     /// Longest delay in samples: one second at delayRate, at least 1.
-    double longestDelay;
-    double aliasing;
-    double distortion;
-    uint8_t modeOld;
-    uint8_t modeReverse;
-    uint8_t modeSync;
-    uint8_t modeGeo;
-    uint8_t modeSemi;
-    uint8_t extraRange;
-    int32_t delayMode;
+    double longestDelay = 44100.0;
+    double aliasing = 0.0;
+    double distortion = 0.0;
+    uint8_t modeOld = 0;
+    uint8_t modeReverse = 0;
+    uint8_t modeSync = 0;
+    uint8_t modeGeo = 0;
+    uint8_t modeSemi = 0;
+    uint8_t extraRange = 0;
+    int32_t delayMode = 3;
     DelayLine delayLines[2];
-    uint8_t filterInLoop;
-    uint8_t filterAfterDelay;
-    uint8_t fxMixFromFilter;
-    int32_t gainPoint;
+    uint8_t filterInLoop = 1;
+    uint8_t filterAfterDelay = 1;
+    uint8_t fxMixFromFilter = 0;
+    int32_t gainPoint = 4;
     /// Set by reset; cleared by the first block that runs the second
     /// channel. While set, the second channel's rings, histories and filter
     /// states hold zeros only, and a mono block skips its work.
-    uint8_t secondChannelSilent;
+    uint8_t secondChannelSilent = 1;
 
     // ---- Derived copies that let the heavy loops read contiguous memory.
     // They always hold the same values as the arrays above, laid out so that
@@ -189,25 +192,27 @@ private:
     /// twice over, for the stride-2 reads of the new period search.
     alignas(64) double searchHistoryHalf[2][kMonoHistorySize];
     /// Window mask the search copies are laid out for (0: not yet built).
-    int32_t searchLayoutMask;
+    int32_t searchLayoutMask = 0;
 
     /// The kernel rows of one kernel scale, each contiguous (sincRow).
     static constexpr int32_t kKernelRows = 258;
     alignas(64) double kernelRows[kKernelRows][kInterpolationTaps];
     /// Fill stamp of each row; a row is current when it equals rowStamp.
-    uint32_t rowStamps[kKernelRows];
-    uint32_t rowStamp;
+    uint32_t rowStamps[kKernelRows] = {};
+    uint32_t rowStamp = 1;
+    /// No kernel scale yet: compares unequal to every scale.
+    static constexpr double kNoScale = std::numeric_limits<double>::quiet_NaN();
     /// Kernel scale the rows hold, and that of the previous sample.
-    double rowScale;
-    double lastScale;
+    double rowScale = kNoScale;
+    double lastScale = kNoScale;
     /// Table entry of row 0.
-    int32_t rowBase;
+    int32_t rowBase = 0;
     /// The kernel scale k of the ratio scaleRatio, and its stride.
-    double scaleRatio;
-    double kernelScale;
-    int32_t kernelStride;
+    double scaleRatio = kNoScale;
+    double kernelScale = 1.0;
+    int32_t kernelStride = 256;
     /// The SIMD level's loops (ShifterKernels.h).
-    const ShifterKernels* kernels;
+    const ShifterKernels* kernels = nullptr;
 
     /// The per-sample chain over one block; Channels 1 leaves the silent
     /// second channel alone.
@@ -234,10 +239,10 @@ private:
 
     /// Period-search samples whose updates wait for a group of four, and
     /// whether they belong to the old search.
-    double pendingSample[4];
-    int32_t pendingCounter[4];
-    int32_t pendingCount;
-    uint8_t pendingOld;
+    double pendingSample[4] = {};
+    int32_t pendingCounter[4] = {};
+    int32_t pendingCount = 0;
+    uint8_t pendingOld = 0;
 
     /// Jump length J of a re-placement: the detected period in the
     /// synchronised modes, else 2n.

@@ -344,6 +344,11 @@ void PlugEd::setParameter(VstInt32 index, float value)
         setParameter(kGUIStereoMode, getPlug()->toPlain(kStereoMode, shown));
         if (shown == 0.0f)
             setParameter(kGUIControls, 0.0f);
+    } else if (index == kGUIPresetMenu) {
+        // A program number; the menu lists only the programs that are not empty.
+        const int32_t entry = value >= 0.0f && value < kNumPrograms ? presetMenuEntryOf(static_cast<int32_t>(value)) : -1;
+        VGEditor::setParameter(index, static_cast<float>(entry));
+        return;
     } else if (index == kGUIPanel) {
         // Anything but the compact layout is the full one.
         panelState = value != 0.0f ? 1 : 0;
@@ -403,7 +408,7 @@ void PlugEd::programChanged(VstInt32 program)
         effect->getProgramName(name);
         presetMenu->setPresetName(name);
         if (presetTree)
-            presetMenu->selectNode(presetTree, program);
+            presetMenu->selectNode(presetTree, presetMenuEntryOf(program));
     }
     if (getPlug()->getParameterPlain(kStereoMode) == 0.0f)
         setParameter(kGUIControls, 0.0f);

@@ -27,11 +27,15 @@
 // mark them dirty.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "editor/PresetFolder.h"
 #include "editor_toolkit/VGEditor.h"
 #include "framework/PlugBase.h"
 
 class Plug;
+class CJSONMenu;
 class CPresetMenu;
 struct JSONItem;
 namespace VSTGUI {
@@ -111,7 +115,7 @@ public:
     /// nothing. Nothing without that graph.
     virtual void applyShapePreset(int32_t graphTag, int32_t kind);
 
-    // --- preset menu (PlugEdPresets.cpp) ----------------------------------------
+    // --- preset menu and files (PlugEdPresets.cpp) ------------------------------
     /// A command of the preset box, as `valueChanged` lets it through: a
     /// choice in the preset menu or one of its sub-menus (kGUIPresetMenu,
     /// `control` the menu that reports it), bank and preset export and import
@@ -120,10 +124,22 @@ public:
     /// kGUIPresetNext), renaming the program (kGUIPresetName, `control` the
     /// text field).
     virtual void presetCommand(int32_t tag, VSTGUI::CControl* control);
-    /// Fills the open layout's preset menu (found by refreshAll).
+    /// Fills the open layout's preset menu (found by refreshAll) anew: the
+    /// programs not named "-", a separator, then the presets folder (folders
+    /// and banks as sub-menus); the preset tree is made again with it.
     virtual void rebuildPresetMenu();
-    /// The preset tree alone, without a menu.
-    virtual void buildPresetTree();
+    /// A new preset tree of `folder`, made without menus (owned by the caller).
+    virtual JSONItem* buildPresetTree(const char* folder);
+    /// Makes entry `index` of a list of the preset tree current: a list that
+    /// is not the loaded one is first loaded as the programs (a bank in its
+    /// own order, a folder's presets in menu order, names cut to 23
+    /// characters, the programs after them named "-"); then program `index`
+    /// is applied. In the tree's top level `index` is a program number.
+    /// Nothing at all for a position that cannot become a program.
+    void selectPreset(JSONItem* list, int32_t index);
+    /// The preset menu's entry that stands for program `program` (entries
+    /// counted from 0, above the separator); -1 for an empty program ("-").
+    int32_t presetMenuEntryOf(int32_t program) const;
 
     // --- layout (PlugEdLayout.cpp) ----------------------------------------------
     /// The product's layout elements by name (ASCII letters in any case); null
@@ -174,6 +190,32 @@ private:
     void typedDelayNote(VSTGUI::CControl* control, int32_t target);
     /// A rate typed for LFO `lfo` (0..2).
     void typedLFORate(VSTGUI::CControl* control, int32_t lfo);
+
+    // Preset menu (PlugEdPresets.cpp).
+    /// Makes the menu's program entries, above its separator, anew.
+    void refreshProgramEntries();
+    /// The preset menu shows the current program: its entry chosen, its name.
+    void showCurrentProgram();
+    /// A choice in the preset menu or one of its sub-menus.
+    void presetChosen(CJSONMenu* menu);
+    /// The current program takes `preset`'s values and the name `name`, as
+    /// from a preset chunk, and is applied.
+    void applyPresetToCurrentProgram(JSONItem* preset, const char* name);
+    /// The bank (or the current program) into a file the user chooses.
+    void exportState(bool preset);
+    /// A bank file the user chooses as a sub-menu "Imported Bank", loaded as
+    /// the programs; a preset file as an entry, applied to the current program.
+    void importBank();
+    void importPreset();
+    /// Finds the loaded list again in a new tree, by where it lay in the old one.
+    void findLoadedListAgain();
+
+    PresetListKinds presetLists;               ///< kinds of the preset tree's lists
+    int32_t programEntry[kNumPrograms] = {};   ///< menu entry of each program, -1 for none
+    int32_t programEntryCount = -1;            ///< program entries above the separator (-1: none made)
+    int32_t scannedPresetMembers = 0;          ///< members of the tree from the folder; imports follow
+    std::vector<int32_t> loadedListPlace;      ///< member positions from the tree's top to the loaded list
+    std::vector<std::string> loadedListNames;  ///< and the names found there
 };
 
 /// Appends the entries of a layout menu text to `menu`: the text is cut at

@@ -164,16 +164,19 @@ void scanFolder(JSONItem* node, COptionMenu* menu, CControlListener* listener, c
 
 }  // namespace
 
+std::string presetsFolderFor(const char* pathValue)
+{
+    std::string folder = pathValue && *pathValue ? pathValue : kInstallFolder;
+    if (folder.back() != '\\')
+        folder += '\\';
+    return folder + kPresetsSubfolder;
+}
+
 const std::string& getPresetsFolder()
 {
     static const std::string folder = [] {
         char value[kPathValueBytes] = {};
-        std::string text = readRegistryValue(kPathValueBytes, kProductKey, "Path", value) && value[0]
-                               ? std::string(value)
-                               : std::string(kInstallFolder);
-        if (text.back() != '\\')
-            text += '\\';
-        return text + kPresetsSubfolder;
+        return presetsFolderFor(readRegistryValue(kPathValueBytes, kProductKey, "Path", value) ? value : nullptr);
     }();
     return folder;
 }

@@ -32,6 +32,9 @@ class CJSONMenu;
 /// empty, then "Presets\" (with a "\" between when the value does not end in
 /// one). Read on the first call and kept for the life of the module.
 const std::string& getPresetsFolder();
+/// The presets folder for this text of the registry value "Path" (null or
+/// empty: the value is missing).
+std::string presetsFolderFor(const char* pathValue);
 
 /// One entry of a list being sorted: a folder or bank (a list, shown as a
 /// sub-menu) or a preset.

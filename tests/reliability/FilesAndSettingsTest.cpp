@@ -23,34 +23,6 @@
 namespace rel {
 namespace {
 
-// A home folder of the child's own, removed when the child's group ends.
-std::string freshHome(const std::string& name)
-{
-    char pattern[] = "/tmp/vl-reliability-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string made = dir ? dir : "";
-    if (!made.empty())
-        atGroupEnd([made] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-    const std::string home = (dir ? made : std::string("/tmp")) + "/" + name;
-    mkdir(home.c_str(), 0755);
-    setenv("VIBROLUNE_HOME", home.c_str(), 1);
-    return home;
-}
-
-std::string installFolder(const std::string& home)
-{
-    std::string path = home + "/drive_c";
-    mkdir(path.c_str(), 0755);
-    for (const char* part : {"/Program Files", "/Tarnwick", "/Vibrolune"}) {
-        path += part;
-        mkdir(path.c_str(), 0755);
-    }
-    return path;
-}
-
 // An effect builds and renders cleanly.
 std::string effectWorks(std::string* firstName = nullptr)
 {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +126,35 @@ inline void longestDelayHighFeedback(Plug& plug)
         plug.setParameter(p, 1.0f);
     for (int p : {kFeedback, kFeedback_b})
         plug.setParameter(p, plug.toNormalized(p, 95.0f));
+}
+
+/// A home folder of the child's own (VIBROLUNE_HOME), removed when the
+/// child's group ends.
+inline std::string freshHome(const std::string& name)
+{
+    char pattern[] = "/tmp/vl-reliability-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    const std::string made = dir ? dir : "";
+    if (!made.empty())
+        atGroupEnd([made] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
+    const std::string home = (dir ? made : std::string("/tmp")) + "/" + name;
+    mkdir(home.c_str(), 0755);
+    setenv("VIBROLUNE_HOME", home.c_str(), 1);
+    return home;
+}
+
+inline std::string installFolder(const std::string& home)
+{
+    std::string path = home + "/drive_c";
+    mkdir(path.c_str(), 0755);
+    for (const char* part : {"/Program Files", "/Tarnwick", "/Vibrolune"}) {
+        path += part;
+        mkdir(path.c_str(), 0755);
+    }
+    return path;
 }
 
 inline std::string rateText(double rate)

@@ -13,6 +13,7 @@
 
 #include "editor/PlugEd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +37,25 @@ constexpr int32_t kDialogPathBytes = 4096;
 const char* memberName(const JSONItem* member)
 {
     return member->name ? member->name : "";
+}
+
+// Where the list `node` lies below `root`, top down: the member position and
+// name at each level, through lists only. False when it is not there.
+bool findPlace(const JSONItem* root, const JSONItem* node, const PresetListKinds& lists,
+               std::vector<int32_t>& place, std::vector<std::string>& names)
+{
+    int32_t position = 0;
+    for (const JSONItem* member = root ? root->child : nullptr; member; member = member->next, ++position) {
+        if (!lists.count(member))
+            continue;
+        place.push_back(position);
+        names.push_back(memberName(member));
+        if (member == node || findPlace(member, node, lists, place, names))
+            return true;
+        place.pop_back();
+        names.pop_back();
+    }
+    return false;
 }
 
 }  // namespace
@@ -146,29 +166,10 @@ void PlugEd::selectPreset(JSONItem* list, int32_t index)
                 }
             }
             loadedPresetList = list;
-            // Where the list lies, top down, to find it in a rebuilt tree.
             loadedListPlace.clear();
             loadedListNames.clear();
-            std::vector<int32_t> place;
-            std::vector<std::string> names;
-            auto find = [&](auto& self, JSONItem* node) -> bool {
-                int32_t position = 0;
-                for (JSONItem* member = node->child; member; member = member->next, ++position) {
-                    if (!presetLists.count(member))
-                        continue;
-                    place.push_back(position);
-                    names.push_back(memberName(member));
-                    if (member == list || self(self, member))
-                        return true;
-                    place.pop_back();
-                    names.pop_back();
-                }
-                return false;
-            };
-            if (presetTree && find(find, presetTree)) {
-                loadedListPlace = place;
-                loadedListNames = names;
-            }
+            if (!findPlace(presetTree, list, presetLists, loadedListPlace, loadedListNames))
+                loadedListPlace.clear();
             refreshProgramEntries();
         }
     }
@@ -198,9 +199,9 @@ void PlugEd::presetChosen(CJSONMenu* menu)
         return;
     if (menu == presetMenu) {
         if (entry < programEntryCount) {
-            for (int32_t program = 0; program < kNumPrograms; ++program)
-                if (programEntry[program] == entry)
-                    selectPreset(presetTree, program);
+            const int32_t* program = std::find(programEntry, programEntry + kNumPrograms, entry);
+            if (program != programEntry + kNumPrograms)
+                selectPreset(presetTree, static_cast<int32_t>(program - programEntry));
         } else if (entry > programEntryCount) {
             // A preset lying in the presets folder itself, or an imported one.
             JSONItem* member = jsonGetArrayItem(presetTree, static_cast<int>(entry - programEntryCount - 1));

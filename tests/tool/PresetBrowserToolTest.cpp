@@ -7,6 +7,7 @@
 #include "simhost/tool/ProjectFile.h"
 #include "support/ChunkText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -89,4 +90,14 @@ TEST_F(ToolProcess, TheMenuAndTheDialogsReachThePresetBrowser)
     EXPECT_EQ(programNames(text, 3), (std::vector<std::string>{"Warm", "Cold", "-"}));
     EXPECT_EQ(vltest::numberAfter(text, "currentPreset"), 0.0);
     EXPECT_NEAR(vltest::numberAfter(text, "kPitchShift", text.find("\"ab\"")), 0.6, 1e-6);
+
+    // A cancelled dialog saves nothing.
+    const std::vector<std::string> before = dir.names();
+    r = runTool({"screenshot", dir.path("third.png"), "--do", kShowPresetBox, "--do", "idle:0.2", "--do",
+                 kBankButtons, "--do", "dialog:cancel", "--do", kSave},
+                dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> after = dir.names();
+    after.erase(std::remove(after.begin(), after.end(), "third.png"), after.end());
+    EXPECT_EQ(after.size(), before.size());
 }

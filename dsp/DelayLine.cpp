@@ -7,16 +7,6 @@
 
 namespace {
 
-// Limits a read position so that its oldest tap (floor(position) + taps
-// samples old) stays inside the ring; NaN reads at 0.
-double limitPosition(double position, int32_t taps, int32_t size) noexcept
-{
-    const double last = std::max(0.0, static_cast<double>(size) - 1.0 - taps);
-    if (!(position >= 0.0))
-        return 0.0;
-    return position > last ? last : position;
-}
-
 // Lagrange basis of order N at t over the nodes 0..N:
 // l_k(t) = prod_{j != k} (t - j) / (k - j), from prefix and suffix products of
 // (t - j) times the reciprocal of the constant denominator
@@ -98,10 +88,7 @@ double DelayLine::readAllpass() noexcept
 {
     const double d = limitPosition(delay, 1, size);
     const int32_t i = static_cast<int32_t>(d);  // d >= 0: truncation is floor
-    const double whole = i;
-    const double x = (d - whole) - 0.5;
-    // 4th-order Taylor polynomial of (1 - D)/(1 + D) about D = 1/2.
-    const double eta = (((64.0 / 243.0 * x - 0.395062) * x + 0.592593) * x - 0.888889) * x + 0.333333;
+    const double eta = allpassCoefficient(d, i);
     const double a = sampleAt(i);
     const double b = sampleAt(i + 1);
     const double y = eta * (a - allpassState) + b;
@@ -222,23 +209,6 @@ bool DelayLine::inStepWith(const DelayLine& twin) const noexcept
     return same(delay, twin.delay) && same(targetDelay, twin.targetDelay) && same(smoothing, twin.smoothing) &&
            same(fadeFromDelay, twin.fadeFromDelay) && same(fadeToDelay, twin.fadeToDelay) &&
            same(fadePosition, twin.fadePosition) && size == twin.size && writeIndex == twin.writeIndex;
-}
-
-void DelayLine::readAllpassPair(DelayLine& twin, double& y0, double& y1) noexcept
-{
-    const double d = limitPosition(delay, 1, size);
-    const int32_t i = static_cast<int32_t>(d);  // d >= 0: truncation is floor
-    const double whole = i;
-    const double x = (d - whole) - 0.5;
-    const double eta = (((64.0 / 243.0 * x - 0.395062) * x + 0.592593) * x - 0.888889) * x + 0.333333;
-    int32_t newer = writeIndex - i;  // entry i samples old
-    if (newer < 0)
-        newer += size;
-    const int32_t older = newer > 0 ? newer - 1 : size - 1;  // i + 1 samples old
-    y0 = eta * (buffer[newer] - allpassState) + buffer[older];
-    allpassState = y0;
-    y1 = eta * (twin.buffer[newer] - twin.allpassState) + twin.buffer[older];
-    twin.allpassState = y1;
 }
 
 void DelayLine::plainLinearPair(const DelayLine& twin, double position, double& y0, double& y1) const noexcept

@@ -25,6 +25,7 @@
 // per-sample operations are noexcept and allocate nothing. Everything runs on
 // the audio thread.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -101,13 +102,44 @@ public:
     /// The same read on this line and on `twin`, which must be in step with
     /// it, as readAllpass() / readLinear(true, p) / readLagrange(7, true, p)
     /// on each would give; the position and coefficient work is done once.
-    void readAllpassPair(DelayLine& twin, double& y0, double& y1) noexcept;
+    /// (The all-pass pair, the default program's read, is inline for the
+    /// engine's per-sample loop.)
+    void readAllpassPair(DelayLine& twin, double& y0, double& y1) noexcept
+    {
+        const double d = limitPosition(delay, 1, size);
+        const int32_t i = static_cast<int32_t>(d);  // d >= 0: truncation is floor
+        const double eta = allpassCoefficient(d, i);
+        int32_t newer = writeIndex - i;  // entry i samples old
+        if (newer < 0)
+            newer += size;
+        const int32_t older = newer > 0 ? newer - 1 : size - 1;  // i + 1 samples old
+        y0 = eta * (buffer[newer] - allpassState) + buffer[older];
+        allpassState = y0;
+        y1 = eta * (twin.buffer[newer] - twin.allpassState) + twin.buffer[older];
+        twin.allpassState = y1;
+    }
     void readLinearPair(DelayLine& twin, double& y0, double& y1) noexcept;
     void readLagrangePair(DelayLine& twin, double& y0, double& y1) noexcept;
 
 private:
     friend struct DelayLineProbe;
 
+    /// Limits a read position so that its oldest tap (floor(position) + taps
+    /// samples old) stays inside the ring; NaN reads at 0.
+    static double limitPosition(double position, int32_t taps, int32_t ringSize) noexcept
+    {
+        const double last = std::max(0.0, static_cast<double>(ringSize) - 1.0 - taps);
+        if (!(position >= 0.0))
+            return 0.0;
+        return position > last ? last : position;
+    }
+    /// All-pass coefficient at the limited delay d whose floor is `whole`:
+    /// the 4th-order Taylor polynomial of (1 - D)/(1 + D) about D = 1/2.
+    static double allpassCoefficient(double d, int32_t whole) noexcept
+    {
+        const double x = (d - whole) - 0.5;
+        return (((64.0 / 243.0 * x - 0.395062) * x + 0.592593) * x - 0.888889) * x + 0.333333;
+    }
     /// Entry `age` samples old, for age in 0..size (0 and size name the
     /// entry the next write replaces, which holds 0).
     double sampleAt(int32_t age) const noexcept

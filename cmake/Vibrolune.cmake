@@ -26,6 +26,10 @@ if(VL_FUZZ)
   target_compile_options(vl_options INTERFACE -fsanitize=fuzzer-no-link
     -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
 endif()
+if(VL_TSAN)
+  target_compile_options(vl_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vl_options INTERFACE -fsanitize=thread)
+endif()
 if(VL_SANITIZE)
   target_compile_options(vl_options INTERFACE
     -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow

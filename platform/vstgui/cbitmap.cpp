@@ -181,13 +181,19 @@ void CBitmap::blit(CDrawContext* context, const CRect& rect, const CPoint& offse
   const int left = rect.left + context->offset.h, top = rect.top + context->offset.v;
   const unsigned char keyB = transparentCColor.blue, keyG = transparentCColor.green,
                       keyR = transparentCColor.red;
-  for (int y = 0; y < rect.height(); ++y) {
+  // The columns and rows inside the source, the clip and the destination,
+  // found once: the pixels the per-pixel test would let through.
+  CRect clip;
+  context->getClipRect(clip);
+  const int x0 = std::max({0, -offset.h, clip.left - left, -left});
+  const int x1 = std::min({rect.width(), srcW - offset.h, clip.right - left, dst.width - left});
+  const int y0 = std::max({0, -offset.v, clip.top - top, -top});
+  const int y1 = std::min({rect.height(), srcH - offset.v, clip.bottom - top, dst.height - top});
+  for (int y = y0; y < y1; ++y) {
     const int sy = offset.v + y;
-    if (sy < 0 || sy >= srcH) continue;
-    for (int x = 0; x < rect.width(); ++x) {
+    for (int x = x0; x < x1; ++x) {
       const int sx = offset.h + x;
       const int dx = left + x, dy = top + y;
-      if (sx < 0 || sx >= srcW || !context->clipContains(dx, dy)) continue;
       const unsigned char* s = src + static_cast<std::size_t>(sy) * bm.bmWidthBytes + sx * 4;
       unsigned char* d = dst.pixel(dx, dy);
       if (mode == Mode::keyed && noAlpha) {

@@ -347,6 +347,9 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
       lastError = ERROR_CLASS_HAS_WINDOWS;
       return FALSE;
     }
+  // The system deletes a class's background brush with the class (its
+  // owner must not); a system colour index there is no object and stays.
+  if (c->record.hbrBackground) DeleteObject(c->record.hbrBackground);
   auto& list = st().classes;
   list.erase(list.begin() + (c - list.data()));
   return TRUE;

@@ -7,6 +7,7 @@
 #include "StateSupport.h"
 
 #include "HostEnv.h"
+#include "simhost/EditorWindow.h"
 #include "simhost/SimHost.h"
 
 #include <memory>
@@ -88,6 +89,24 @@ inline std::string describeHostRender(const RenderOutcome& o, int frames)
         return {};
     return "render of " + std::to_string(frames) + ": " + (o.overDeadline ? "missed its deadline " : "")
         + o.check.first;
+}
+
+/// One of the user's actions at a random point of an open editor: a click,
+/// a move, a wheel turn or a drag that stays in the window.
+inline void touchEditor(simhost::EditorWindow& window, Rng& rng)
+{
+    const int x = rng.range(0, window.width() - 1), y = rng.range(0, window.height() - 1);
+    switch (rng.range(0, 3)) {
+    case 0: window.click(x, y); break;
+    case 1: window.move(x, y); break;
+    case 2: window.wheel(x, y, rng.range(-3, 3)); break;
+    default: {
+        const int dx = rng.range(-40, 40), dy = rng.range(-40, 40);
+        if (window.contains(x + dx, y + dy))
+            window.drag(x, y, dx, dy);
+        break;
+    }
+    }
 }
 
 /// Every control value of an instance (1-based controls).

@@ -109,7 +109,10 @@ TEST(Load, InstantiateAndDestroy)
 }
 
 // One step of a host: what it may do to an instance between two blocks.
-enum class Step { Render, Control, Bypass, GetChunk, SetChunk, Midi, SideChain, Latency, ResetControls, View, Count };
+enum class Step {
+    Render, Control, Bypass, GetChunk, SetChunk, Midi, SideChain, Latency, ResetControls, View,
+    EditorOpen, EditorClose, EditorTouch, Count
+};
 
 TEST(Load, HostCallSequences)
 {
@@ -139,6 +142,7 @@ TEST(Load, HostCallSequences)
                 tally.cell(failure.empty(), "fixed sequence: " + failure);
             }
             auto instance = instantiate(*module, type, 48000);
+            std::unique_ptr<simhost::EditorWindow> editor;  // closed before the instance goes
             std::vector<unsigned char> validRecord = instance->getChunk(kPluginChunk);
             Buffers in(3, 2048), out(2, 2048);
             std::string failure;
@@ -181,11 +185,26 @@ TEST(Load, HostCallSequences)
                 case Step::Latency: instance->delaySamples(); break;
                 case Step::ResetControls: instance->resetControlState(); break;
                 case Step::View: instance->idle(); break;
+                case Step::EditorOpen:
+                    // Opening builds every view: done now and then; an open
+                    // editor idles instead.
+                    if (editor) {
+                        editor->idle(0.03);
+                    } else if (rng.chance(0.05)) {
+                        editor = std::make_unique<simhost::EditorWindow>(*instance);
+                        ++figures().editorCycles;
+                    }
+                    break;
+                case Step::EditorClose: editor.reset(); break;
+                case Step::EditorTouch:
+                    if (editor)
+                        touchEditor(*editor, rng);
+                    break;
                 case Step::Count: break;
                 }
             }
             tally.cell(failure.empty(), simhost::fourCCText(type) + " random steps: " + failure);
-            std::printf("L2 %s: %d steps, %d renders, %lld blocks beyond +48 dBFS, largest |output| %.0f (reported)\n",
+            std::printf("L2 %s: %d steps, %d renders, %lld blocks beyond +48 dBFS, largest |output| %.0f (measured)\n",
                         simhost::fourCCText(type).c_str(), steps, renders, static_cast<long long>(watch.loudBlocks),
                         watch.largest);
         }
@@ -204,6 +223,11 @@ TEST(Load, Soak)
         simhost::Transport::setLoop(true, 0, 16 * simhost::Transport::kTicksPerQuarter);
         simhost::Transport::setPlaying(true);
         instance->setSideChain(true, 1);
+        // The editor open throughout, idling at 30 Hz between blocks and now
+        // and then touched (the host's UI and audio on one thread here).
+        simhost::EditorWindow editor(*instance);
+        ++figures().editorCycles;
+        double nextIdle = 0.0;
         const int32_t sequencer = instance->findControl("kPresetSequence");
         if (sequencer > 0)
             instance->setValue(sequencer, INT_MAX);
@@ -217,6 +241,12 @@ TEST(Load, Soak)
         while (done < total && failure.empty()) {
             for (int c = 0; c < 10; ++c)
                 instance->setValue(rng.range(1, instance->controlCount()), static_cast<int32_t>(rng.next()));
+            if (done >= nextIdle) {
+                editor.idle(1.0 / 30);
+                if (rng.chance(0.05))
+                    touchEditor(editor, rng);
+                nextIdle += 48000.0 / 30;
+            }
             if (blocks % 8 == 0)
                 instance->sendMIDI(0xE0, static_cast<uint8_t>(rng.range(0, 127)), static_cast<uint8_t>(rng.range(0, 127)));
             const int frames = rng.range(1, 2048);

@@ -90,6 +90,26 @@ TEST_F(WindowLayer, ClassRegistrationAndItsErrors) {
   EXPECT_NE(RegisterClassExA(&wc), 0);
 }
 
+TEST_F(WindowLayer, UnregisteringAClassDeletesItsBackgroundBrush) {
+  const size_t objects = w32::gdiObjectCount();
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "Brushed";
+  wc.hbrBackground = CreateSolidBrush(RGB(1, 2, 3));
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  EXPECT_EQ(w32::gdiObjectCount(), objects + 1);
+  EXPECT_TRUE(UnregisterClassA("Brushed", nullptr));
+  EXPECT_EQ(w32::gdiObjectCount(), objects);
+  // A system colour in its place is no object: unregistering touches none.
+  HBRUSH kept = CreateSolidBrush(RGB(4, 5, 6));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(6));  // COLOR_WINDOW + 1
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  EXPECT_TRUE(UnregisterClassA("Brushed", nullptr));
+  EXPECT_EQ(w32::gdiObjectCount(), objects + 1);
+  DeleteObject(kept);
+}
+
 TEST_F(WindowLayer, CreationSendsItsMessagesAndCanBeRefused) {
   HWND w = make(nullptr, 5, 6, 70, 80);
   ASSERT_NE(w, nullptr);

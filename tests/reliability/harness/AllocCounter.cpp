@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer keeps its own allocator (AddressSanitizer and ThreadSanitizer
+// both): there is no shim then.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VL_ALLOC_SHIM 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define VL_ALLOC_SHIM 0
 #endif
 #endif

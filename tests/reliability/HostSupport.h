@@ -91,6 +91,18 @@ inline std::string describeHostRender(const RenderOutcome& o, int frames)
         + o.check.first;
 }
 
+/// As describeHostRender; with a watch, the level is measured there and not
+/// gated (random settings may ring past the bound by design).
+inline std::string renderFailure(const RenderOutcome& o, int frames, LevelWatch* watch = nullptr)
+{
+    if (!watch)
+        return describeHostRender(o, frames);
+    watch->observe(o.check);
+    if (o.check.okIgnoringLevel() && !o.overDeadline)
+        return {};
+    return "render of " + std::to_string(frames) + ": " + (o.overDeadline ? "missed its deadline " : "") + o.check.first;
+}
+
 /// One of the user's actions at a random point of an open editor: a click,
 /// a move, a wheel turn or a drag that stays in the window.
 inline void touchEditor(simhost::EditorWindow& window, Rng& rng)

@@ -223,9 +223,10 @@ TEST(LoadEditor, ChangesWhileOpen)
             ++figures().editorCycles;
             Buffers in(3, 512), out(2, 512);
             std::string sequenced;
+            LevelWatch watch;
             for (int k = 0; k < 60 && sequenced.empty(); ++k) {
                 fillNoise(in, 3, 512, rng);
-                sequenced = describeHostRender(hostRender(*instance, in, out, 512, 48000, true), 512);
+                sequenced = renderFailure(hostRender(*instance, in, out, 512, 48000, true), 512, &watch);
                 window.idle(1.0 / 30);
             }
             simhost::Transport::setPlaying(false);
@@ -263,7 +264,7 @@ TEST(LoadEditor, ChangesWhileOpen)
         // A render thread loops while the editor opens and closes on this one.
         {
             std::atomic<bool> stop{false};
-            std::string renderFailure;
+            std::string renderProblem;
             // The host's audio thread calls the module's render routine
             // itself (the simulated host's instance is for one thread).
             const auto renderRoutine = module->get<PI_RenderProc>(kPI_Render);
@@ -271,16 +272,17 @@ TEST(LoadEditor, ChangesWhileOpen)
                 FpuMode renderMode(true);
                 Rng noise = rngFor("L4 render thread");
                 Buffers rin(3, 256), rout(2, 256);
-                while (!stop && renderFailure.empty()) {
+                while (!stop && renderProblem.empty()) {
                     fillNoise(rin, 3, 256, noise);
                     rout.fillMarker();
                     const Buffers before = rin;
                     float* ins[3] = {rin.channel(0), rin.channel(1), rin.channel(2)};
                     float* outs[2] = {rout.channel(0), rout.channel(1)};
                     const int32_t result = renderRoutine(instance->handle(), ins, outs, 256);
+                    // The level is not gated: the restored states are random.
                     const CheckResult r = checkOutput(rout, 2, 256, &before, &rin, true);
-                    if (result != 0 || !r.ok())
-                        renderFailure = "render: result " + std::to_string(result) + " " + r.first;
+                    if (result != 0 || !r.okIgnoringLevel())
+                        renderProblem = "render: result " + std::to_string(result) + " " + r.first;
                 }
             });
             for (int k = 0; k < 10; ++k) {
@@ -290,7 +292,7 @@ TEST(LoadEditor, ChangesWhileOpen)
             }
             stop = true;
             render.join();
-            tally.cell(renderFailure.empty(), "render while the editor opens and closes: " + renderFailure);
+            tally.cell(renderProblem.empty(), "render while the editor opens and closes: " + renderProblem);
         }
         EXPECT_EQ(module->close(), 0);
     });

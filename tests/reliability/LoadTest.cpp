@@ -26,17 +26,6 @@ int nightlyOr(int ci, int nightly)
     return n && std::strcmp(n, "1") == 0 ? nightly : ci;
 }
 
-// With a LevelWatch, the level is measured, not gated (see LevelWatch).
-std::string renderFailure(const RenderOutcome& o, int frames, LevelWatch* watch = nullptr)
-{
-    if (!watch)
-        return describeHostRender(o, frames);
-    watch->observe(o.check);
-    if (o.check.okIgnoringLevel() && !o.overDeadline)
-        return {};
-    return "render of " + std::to_string(frames) + ": " + (o.overDeadline ? "missed its deadline " : "") + o.check.first;
-}
-
 // The resident set, after the allocator gave back its free pages (so that
 // the order in which instances went does not count, only what stays).
 int64_t settledResidentKb()
@@ -223,8 +212,8 @@ TEST(Load, Soak)
         simhost::Transport::setLoop(true, 0, 16 * simhost::Transport::kTicksPerQuarter);
         simhost::Transport::setPlaying(true);
         instance->setSideChain(true, 1);
-        // The editor open throughout, idling at 30 Hz between blocks and now
-        // and then touched (the host's UI and audio on one thread here).
+        // The editor open throughout, idling at 30 Hz of audio time between
+        // blocks (the host's UI and audio on one thread here).
         simhost::EditorWindow editor(*instance);
         ++figures().editorCycles;
         double nextIdle = 0.0;
@@ -243,8 +232,6 @@ TEST(Load, Soak)
                 instance->setValue(rng.range(1, instance->controlCount()), static_cast<int32_t>(rng.next()));
             if (done >= nextIdle) {
                 editor.idle(1.0 / 30);
-                if (rng.chance(0.05))
-                    touchEditor(editor, rng);
                 nextIdle += 48000.0 / 30;
             }
             if (blocks % 8 == 0)

@@ -2,15 +2,15 @@
 // wall time per case (at least 10 s of audio): automation
 // from a control thread while the audio thread renders and the idle timer
 // ticks on a third; bank chunks restored from a project thread while
-// rendering; chunks saved while the sequencer changes programs and random
+// rendering; the editor idling at 30 Hz on the host's UI thread meanwhile,
+// through the module, while the sequencer changes programs; chunks saved while the sequencer changes programs and random
 // LFOs redraw their shapes on the audio thread. Every render passes the
 // output check (level not gated: the settings are random) and the last
 // save parses. Run under ThreadSanitizer by scripts/reliability.sh, where
 // every report must match a by-design race on a plain scalar field
 // (threads-by-design.supp); in the other builds the sanitizers there watch
 // the same runs for crashes, use after free and undefined behaviour.
-#include "GroupSupport.h"
-#include "StateSupport.h"
+#include "HostSupport.h"
 
 #include "framework/SystemServices.h"
 
@@ -133,6 +133,78 @@ TEST(Threads, ChunksRestoredWhileRendering)
         tally.cell(failure.empty(), "render: " + failure);
         tally.cell(chunkParses(chunkOf(rig.plug(), false)), "the last save does not parse");
         std::printf("F9 chunks restored while rendering: %d restores\n", restores.load());
+    });
+}
+
+TEST(Threads, EditorIdlesWhileProgramsChange)
+{
+    runGroup("F9 editor idle while programs change", 900, [] {
+        CellTally tally("F9 editor idle while programs change");
+        Rng rng = rngFor("F9 c");
+        FpuMode mode(true);
+        auto module = loadModule();
+        HostInstance instance = instantiate(*module, kRTST, 44100);
+        std::vector<std::vector<unsigned char>> records;
+        for (int n = 0; n < 4; ++n) {
+            for (int32_t c = 2; c <= instance->controlCount(); ++c)
+                instance->setValue(c, static_cast<int32_t>(rng.next()));
+            records.push_back(instance->getChunk(kPluginChunk));
+        }
+        // The sequencer at its fastest over the programs, the transport running.
+        for (const char* name : {"kSequenceRate", "kPresetSequence"})
+            if (const int32_t c = instance->findControl(name))
+                instance->setFraction(c, 1.0);
+        simhost::Transport::setTempo(240.0);
+        simhost::Transport::setPlaying(true);
+        simhost::EditorWindow window(*instance);
+        ++figures().editorCycles;
+        // The host's audio and project threads call the module's routines
+        // themselves (the simulated host's instance is for one thread).
+        const auto render = module->get<PI_RenderProc>(kPI_Render);
+        const auto setChunk = module->get<PI_SetChunkProc>(kPI_SetChunk);
+        const PI_Process process = instance->handle();
+        std::atomic<bool> stop{false};
+        std::string renderProblem;
+        std::atomic<int> blocks{0}, restores{0}, refused{0};
+        std::thread audio([&] {
+            FpuMode renderMode(true);
+            Rng noise = rngFor("F9 c audio");
+            Buffers in(3, 512), out(2, 512);
+            while (!stop && renderProblem.empty()) {
+                fillNoise(in, 3, 512, noise);
+                out.fillMarker();
+                const Buffers before = in;
+                float* ins[3] = {in.channel(0), in.channel(1), in.channel(2)};
+                float* outs[2] = {out.channel(0), out.channel(1)};
+                const int32_t result = render(process, ins, outs, 512);
+                // The level is not gated: the restored states are random.
+                const CheckResult r = checkOutput(out, 2, 512, &before, &in, true);
+                if (result != 0 || !r.okIgnoringLevel())
+                    renderProblem = "render: result " + std::to_string(result) + " " + r.first;
+                simhost::Transport::advance(512);
+                ++blocks;
+            }
+        });
+        Worker project([&] {
+            const auto& record = records[static_cast<size_t>(restores++ % 4)];
+            if (setChunk(process, kPluginChunk, record.data(), static_cast<int32_t>(record.size())) != 0)
+                ++refused;
+            sleepMs(20);
+        });
+        // The UI thread: idle at 30 Hz of wall time for 10 s, then a full redraw.
+        const double end = nowSeconds() + 10.0;
+        while (nowSeconds() < end) {
+            window.idle(1.0 / 30);
+            sleepMs(33);
+        }
+        project.join();
+        stop = true;
+        audio.join();
+        window.refresh();
+        tally.cell(renderProblem.empty(), "render: " + renderProblem);
+        tally.cell(refused == 0, std::to_string(refused.load()) + " of the restores refused");
+        tally.cell(chunkParses(payloadOf(instance->getChunk(kPluginChunk))), "the last save does not parse");
+        std::printf("F9 editor idle while programs change: %d blocks, %d restores\n", blocks.load(), restores.load());
     });
 }
 

@@ -7,7 +7,9 @@
 # build, the determinism group under valgrind's memcheck, every fuzz target
 # for VL_FUZZ_SECONDS (default 60) in parallel from its committed corpus, and
 # the instruction count per sample of the worst-case render under callgrind,
-# gated at +10 % of the recorded baseline.
+# gated at +10 % of the recorded baseline, and the thread groups in the
+# ThreadSanitizer build, whose reports must all be races the committed list
+# (tests/reliability/threads-by-design.txt) names.
 #
 # Environment: VL_SEED (one seed for the whole run; printed), VL_FUZZ_SECONDS,
 # VL_SOAK_MINUTES (default 10), VL_NIGHTLY=1 (nightly iteration counts).
@@ -58,6 +60,20 @@ if ! (cd build-asan && VL_FIGURES_DIR="$work/figures" ctest -R '^reliability_' -
 fi
 grep -E '^ *[0-9]+/[0-9]+ Test' "$work/ctest-asan.log" | sed 's/^/  /'
 grep -hE '^(F[0-9]|L[0-9]|N[0-9]|B[0-9])' "$work/ctest-asan.log" | sed 's/^/  /'
+
+echo "== thread sanitizer build: the thread groups =="
+build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_TSAN=ON -DVL_BENCH=OFF
+mkdir -p "$work/tsan"
+# A report does not fail its child here (exitcode=0): every report is
+# classified against the committed list of by-design races instead, and any
+# other report fails the run.
+TSAN_OPTIONS="exitcode=0 history_size=7 log_path=$work/tsan/report" \
+  run_suite build-tsan 'Threads.*' "$work/figures/tsan.fig" || status=1
+tsan_reports=$(bash scripts/tsan-reports.sh tests/reliability/threads-by-design.txt /dev/null "$work"/tsan/report*) \
+  || status=1
+grep -v '^TSan reports' <<<"$tsan_reports" | head -60 | sed 's/^/  /'
+tsan_line=$(grep '^TSan reports' <<<"$tsan_reports")
+echo "  $tsan_line"
 
 echo "== plain build: render-thread allocations, resident memory; determinism under memcheck =="
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -128,7 +144,7 @@ fig() { awk -F= -v k="$1" '$1==k{s+=$2} END{printf "%s", s+0}' "$work"/figures/*
 figmax() { awk -F= -v k="$1" '$1==k && $2>m{m=$2} END{printf "%s", m+0}' "$work"/figures/*.fig 2>/dev/null; }
 echo "== figures =="
 echo "load held: $(fig groupFailures) failures in $(fig instances) instantiations, $(fig editorCycles) editor cycles, $(awk "BEGIN{printf \"%.3f\", $(fig audioSeconds)/3600}") h audio, soak $(awk "BEGIN{printf \"%.1f\", $(fig soakSeconds)/60}") min; throughput $ips"
-echo "faults survived: $(fig cellsPassed) / $(fig cellsRun) cells"
+echo "faults survived: $(fig cellsPassed) / $(fig cellsRun) cells; ${tsan_line:-TSan reports: not counted}"
 echo "bad inputs tried: $(( $(fig inputsTried) + fuzz_execs )) ($(fig inputsTried) fixed corpus + $fuzz_execs fuzz executions:$fuzz_report $(fig inputCrashes) crashes, hangs or sanitizer reports, $(fig stateChangesOnReject) state changes on reject, peak +$(awk "BEGIN{printf \"%.1f\", $(figmax peakRssGrowthKb)/1024}") MB per input, +$(( $(figmax peakBombRssGrowthKb) / 1024 )) MB per decompression bomb)"
 echo "nothing lost: $(fig fieldsCompared) fields round-tripped, $(fig fieldDifferences) differences, $(fig bytesCompared) bytes re-saved with $(fig byteDifferences) byte differences, $(fig leakReports) leak reports"
 echo "measured against the design (not gated): largest level under random settings $(figmax largestRandomLevel) ($(fig loudRandomBlocks) blocks beyond the bound), denormal input $(figmax denormalSlowdown) x the time of noise, $(fig subnormalOutputs) subnormal outputs without flush-to-zero, largest click of an unsmoothed parameter $(figmax largestUngatedClick), $(fig byDesignAllocations) render-thread allocations of by-design events"

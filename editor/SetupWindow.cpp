@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "editor/PresetFolder.h"
 #include "effect/Plug.h"
 #include "framework/GlobalSettings.h"
 #include "framework/ParameterNames.h"
-#include "winpath.h"
 
 using namespace VSTGUI;
 
@@ -200,21 +200,9 @@ bool SetupWindow::saveDefaultBank()
     if (!data || byteCount <= 0)
         return false;
 
-    // The new bank goes to a file beside the old one first, so a write that
-    // fails part-way leaves the previous default bank as it was.
-    const std::string target = w32::mapPath(path);
-    const std::string temporary = target + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    const std::size_t written = std::fwrite(data, 1, static_cast<std::size_t>(byteCount), file);
-    const bool closed = std::fclose(file) == 0;
-    if (written != static_cast<std::size_t>(byteCount) || !closed ||
-        std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // Through a file beside the old one and a rename, so a write that fails
+    // part-way leaves the previous default bank as it was.
+    return writeStateFile(path, data, static_cast<std::size_t>(byteCount));
 }
 
 bool SetupWindow::isTypeOf(const char* className) const
